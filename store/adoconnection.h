@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QSqlDatabase>
+
+// The window's one connection to the working copy, opened on first use by a query.
+class AdoConnection final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AdoConnection)
+
+public:
+    explicit AdoConnection(QObject *parent = nullptr);
+    ~AdoConnection() override;
+
+    // The database file; until it is set the connection cannot open.
+    void setDataSource(const QString &path);
+    QString dataSource() const { return m_dataSource; }
+
+    bool isConnected() const;
+    // Throws StoreError.
+    void open();
+    // Closing a connection that is not open does nothing.
+    void close();
+
+    QSqlDatabase database() const;
+
+private:
+    const QString m_connectionName;
+    QString m_dataSource;
+};

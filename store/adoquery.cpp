@@ -1,0 +1,280 @@
+#include "adoquery.h"
+
+#include "adoconnection.h"
+#include "storeerror.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+namespace {
+
+// The collection has one table; every edit goes to it by its key.
+const QString kTable = QStringLiteral("data");
+const QString kKey = QStringLiteral("编号");
+
+QString quoted(const QString &identifier) {
+    return u'"' + QString(identifier).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+QSqlQuery execute(const QSqlDatabase &db, const QString &sql, const QVariantList &values) {
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw StoreError(query.lastError().text());
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(int(i), values[i]);
+    if (!query.exec())
+        throw StoreError(query.lastError().text());
+    return query;
+}
+
+} // namespace
+
+AdoQuery::AdoQuery(AdoConnection *connection, QObject *parent)
+    : QObject(parent)
+    , m_connection(connection) {}
+
+void AdoQuery::setSql(const QString &sql, const QVariantList &boundValues) {
+    m_sql = sql;
+    m_boundValues = boundValues;
+}
+
+void AdoQuery::open() {
+    if (isActive())
+        return;
+    m_connection->open();
+    QSqlQuery query = execute(m_connection->database(), m_sql, m_boundValues);
+
+    emit aboutToReset();
+    const QSqlRecord record = query.record();
+    m_fieldNames.clear();
+    for (int i = 0; i < record.count(); ++i)
+        m_fieldNames.append(record.fieldName(i));
+    m_rows.clear();
+    while (query.next()) {
+        Row row(record.count());
+        for (int i = 0; i < record.count(); ++i)
+            row[i] = query.value(i);
+        m_rows.append(std::move(row));
+    }
+    m_current = m_rows.isEmpty() ? -1 : 0;
+    m_state = State::Browse;
+    emit reset();
+    emit stateChanged(m_state);
+    emit currentRowChanged(m_current);
+}
+
+void AdoQuery::close() {
+    if (!isActive())
+        return;
+    checkBrowseMode();
+    emit aboutToReset();
+    m_fieldNames.clear();
+    m_rows.clear();
+    m_current = -1;
+    m_state = State::Inactive;
+    emit reset();
+    emit stateChanged(m_state);
+    emit currentRowChanged(m_current);
+}
+
+QVariant AdoQuery::value(int row, int column) const {
+    if (row == m_current && m_state != State::Browse && m_state != State::Inactive)
+        return m_buffer.value(column);
+    return m_rows.value(row).value(column);
+}
+
+QVariant AdoQuery::field(int column) const {
+    checkActive();
+    return value(m_current, column);
+}
+
+void AdoQuery::moveBy(int distance) {
+    checkActive();
+    if (m_rows.isEmpty())
+        return;
+    moveTo(std::clamp(m_current + distance, 0, recordCount() - 1));
+}
+
+void AdoQuery::moveTo(int row) {
+    checkActive();
+    if (row == m_current || row < 0 || row >= recordCount())
+        return;
+    // Leaving an inserted row that is dropped shifts the rows after it up by one.
+    const bool dropsInsertAbove = m_state == State::Insert && !isModified() && m_current < row;
+    checkBrowseMode();
+    setCurrent(dropsInsertAbove ? row - 1 : row);
+}
+
+void AdoQuery::setValue(int column, const QVariant &value) {
+    checkActive();
+    if (m_current < 0 || column < 0 || column >= fieldCount())
+        return;
+    if (m_state == State::Browse) {
+        m_buffer = m_rows[m_current];
+        setState(State::Edit);
+    }
+    if (m_buffer[column] == value && m_buffer[column].isNull() == value.isNull())
+        return;
+    m_buffer[column] = value;
+    if (!m_modified.contains(column))
+        m_modified.append(column);
+    emit rowChanged(m_current);
+}
+
+void AdoQuery::insert() {
+    checkActive();
+    checkBrowseMode();
+    insertAt(std::max(m_current, 0));
+}
+
+void AdoQuery::append() {
+    checkActive();
+    checkBrowseMode();
+    insertAt(recordCount());
+}
+
+void AdoQuery::insertAt(int row) {
+    emit rowAboutToBeInserted(row);
+    m_rows.insert(row, Row(fieldCount()));
+    emit rowInserted(row);
+    m_buffer = Row(fieldCount());
+    m_modified.clear();
+    setState(State::Insert);
+    setCurrent(row);
+}
+
+void AdoQuery::post() {
+    checkActive();
+    if (m_state == State::Edit)
+        postEdit();
+    else if (m_state == State::Insert)
+        postInsert();
+}
+
+void AdoQuery::postEdit() {
+    if (!isModified()) {
+        setState(State::Browse);
+        return;
+    }
+    const int key = keyColumn();
+    QStringList assignments;
+    QVariantList values;
+    for (const int column : std::as_const(m_modified)) {
+        assignments.append(quoted(m_fieldNames[column]) + QStringLiteral(" = ?"));
+        values.append(m_buffer[column]);
+    }
+    values.append(m_rows[m_current][key]);
+    const QSqlQuery query = execute(m_connection->database(),
+                                    QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                        .arg(quoted(kTable), assignments.join(u", "), quoted(kKey)),
+                                    values);
+    if (query.numRowsAffected() != 1) {
+        throw StoreError(
+            QStringLiteral("Row cannot be located for updating. "
+                           "Some values may have been changed since it was last read"));
+    }
+    m_rows[m_current] = m_buffer;
+    m_modified.clear();
+    setState(State::Browse);
+    emit rowChanged(m_current);
+}
+
+void AdoQuery::postInsert() {
+    if (!isModified()) {
+        cancel();
+        return;
+    }
+    const int key = keyColumn();
+    QStringList columns;
+    QVariantList values;
+    for (const int column : std::as_const(m_modified)) {
+        columns.append(quoted(m_fieldNames[column]));
+        values.append(m_buffer[column]);
+    }
+    const QSqlQuery query =
+        execute(m_connection->database(),
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(quoted(kTable), columns.join(u", "),
+                         QStringList(columns.size(), QStringLiteral("?")).join(u", ")),
+                values);
+    if (!m_modified.contains(key))
+        m_buffer[key] = query.lastInsertId();
+    m_rows[m_current] = m_buffer;
+    m_modified.clear();
+    setState(State::Browse);
+    emit rowChanged(m_current);
+}
+
+void AdoQuery::cancel() {
+    checkActive();
+    if (m_state == State::Insert) {
+        m_modified.clear();
+        setState(State::Browse);
+        removeRow(m_current);
+    } else if (m_state == State::Edit) {
+        m_modified.clear();
+        setState(State::Browse);
+        emit rowChanged(m_current);
+    }
+}
+
+void AdoQuery::deleteCurrent() {
+    checkActive();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    cancel();
+    if (m_current < 0)
+        return;
+    execute(m_connection->database(),
+            QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoted(kTable), quoted(kKey)),
+            {m_rows[m_current][keyColumn()]});
+    removeRow(m_current);
+}
+
+void AdoQuery::removeRow(int row) {
+    emit rowAboutToBeRemoved(row);
+    m_rows.removeAt(row);
+    emit rowRemoved(row);
+    m_current = -1; // the removed row was current: announce the new one even at the same index
+    setCurrent(std::min(row, recordCount() - 1));
+}
+
+void AdoQuery::checkActive() const {
+    if (!isActive()) {
+        throw StoreError(objectName() +
+                         QStringLiteral(": Cannot perform this operation on a closed dataset"));
+    }
+}
+
+void AdoQuery::checkBrowseMode() {
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
+}
+
+void AdoQuery::setState(State state) {
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged(m_state);
+}
+
+void AdoQuery::setCurrent(int row) {
+    if (m_current == row)
+        return;
+    m_current = row;
+    emit currentRowChanged(m_current);
+}
+
+int AdoQuery::keyColumn() const {
+    const int column = int(m_fieldNames.indexOf(kKey));
+    if (column < 0)
+        throw StoreError(
+            QStringLiteral("Insufficient key column information for updating or refreshing"));
+    return column;
+}

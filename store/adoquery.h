@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QVariant>
+
+class AdoConnection;
+
+// A data set over one SQL statement, as the record list needs it.
+//
+// Opening takes a snapshot of every row, so the count is exact and moving is free. One row is
+// current. The current row can be edited, a row inserted or the current one deleted; each change
+// is posted to table `data` by its key `编号` with bound values and mirrored in the snapshot.
+// A pending edit is posted (or, when nothing changed, dropped) before the current row moves.
+// Every operation on a closed data set throws StoreError.
+class AdoQuery final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AdoQuery)
+
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    Q_ENUM(State)
+
+    explicit AdoQuery(AdoConnection *connection, QObject *parent = nullptr);
+
+    // The statement with its positional bound values; replace it only while closed.
+    void setSql(const QString &sql, const QVariantList &boundValues = {});
+    QString sql() const { return m_sql; }
+    AdoConnection *connection() const { return m_connection; }
+
+    void open();
+    void close();
+    bool isActive() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+
+    int recordCount() const { return int(m_rows.size()); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    int fieldCount() const { return int(m_fieldNames.size()); }
+    QString fieldName(int column) const { return m_fieldNames.value(column); }
+    // The value as the grid shows it: the edit buffer for the row in edit.
+    QVariant value(int row, int column) const;
+    // The current row's value; throws on a closed data set.
+    QVariant field(int column) const;
+
+    int currentRow() const { return m_current; }
+    void moveBy(int distance);
+    void moveTo(int row);
+
+    void setValue(int column, const QVariant &value);
+    bool isModified() const { return !m_modified.isEmpty(); }
+    void insert();
+    void append();
+    void post();
+    void cancel();
+    void deleteCurrent();
+
+signals:
+    void aboutToReset();
+    void reset();
+    void rowAboutToBeInserted(int row);
+    void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);
+    void currentRowChanged(int row);
+    void stateChanged(AdoQuery::State state);
+
+private:
+    using Row = QList<QVariant>;
+
+    void checkActive() const;
+    void checkBrowseMode();
+    void setState(State state);
+    void setCurrent(int row);
+    void insertAt(int row);
+    int keyColumn() const;
+    void postEdit();
+    void postInsert();
+    void removeRow(int row);
+
+    AdoConnection *const m_connection;
+    QString m_sql;
+    QVariantList m_boundValues;
+    State m_state = State::Inactive;
+    QStringList m_fieldNames;
+    QList<Row> m_rows;
+    int m_current = -1;
+    Row m_buffer;
+    QList<int> m_modified;
+};

@@ -1,0 +1,61 @@
+#include "collectiondatabase.h"
+
+#include "storeerror.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace {
+
+void exec(QSqlQuery &query, const QString &sql) {
+    if (!query.exec(sql))
+        throw StoreError(query.lastError().text());
+}
+
+void fill(QSqlDatabase &db, const QList<Recipe> &recipes) {
+    if (!db.open())
+        throw StoreError(db.lastError().text());
+    QSqlQuery query(db);
+    // 标题 mirrors a 255-character text column: a longer title is refused, never cut.
+    exec(query, QStringLiteral("CREATE TABLE data ("
+                               "编号 INTEGER PRIMARY KEY AUTOINCREMENT, "
+                               "标题 TEXT CHECK (length(标题) <= 255), "
+                               "内容 TEXT)"));
+    if (!db.transaction())
+        throw StoreError(db.lastError().text());
+    if (!query.prepare(QStringLiteral("INSERT INTO data (编号, 标题, 内容) VALUES (?, ?, ?)")))
+        throw StoreError(query.lastError().text());
+    for (const Recipe &recipe : recipes) {
+        query.bindValue(0, recipe.id);
+        query.bindValue(1, recipe.title);
+        query.bindValue(2, recipe.text ? QVariant(*recipe.text)
+                                       : QVariant(QMetaType::fromType<QString>()));
+        if (!query.exec())
+            throw StoreError(
+                QStringLiteral("Record %1: %2").arg(recipe.id).arg(query.lastError().text()));
+    }
+    if (!db.commit())
+        throw StoreError(db.lastError().text());
+    exec(query, QStringLiteral("VACUUM"));
+}
+
+} // namespace
+
+void createCollectionDatabase(const QString &path, const QList<Recipe> &recipes) {
+    if (QFile::exists(path) && !QFile::remove(path))
+        throw StoreError(QStringLiteral("Cannot replace %1").arg(path));
+    const QString name = QUuid::createUuid().toString();
+    try {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        fill(db, recipes);
+    } catch (...) {
+        QSqlDatabase::removeDatabase(name);
+        QFile::remove(path);
+        throw;
+    }
+    QSqlDatabase::removeDatabase(name);
+}

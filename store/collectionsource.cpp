@@ -1,0 +1,109 @@
+#include "collectionsource.h"
+
+#include "storeerror.h"
+
+#include <QStringDecoder>
+
+namespace {
+
+QString escaped(const QString &field) {
+    QString out;
+    out.reserve(field.size());
+    for (const QChar c : field) {
+        switch (c.unicode()) {
+        case '\\':
+            out += u"\\\\";
+            break;
+        case '\t':
+            out += u"\\t";
+            break;
+        case '\r':
+            out += u"\\r";
+            break;
+        case '\n':
+            out += u"\\n";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+[[noreturn]] void fail(qsizetype lineNumber, const QString &what) {
+    throw StoreError(QStringLiteral("Collection source, line %1: %2").arg(lineNumber).arg(what));
+}
+
+QString unescaped(QStringView field, qsizetype lineNumber) {
+    QString out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] != u'\\') {
+            out += field[i];
+            continue;
+        }
+        if (++i == field.size())
+            fail(lineNumber, QStringLiteral("a backslash ends the field"));
+        switch (field[i].unicode()) {
+        case '\\':
+            out += u'\\';
+            break;
+        case 't':
+            out += u'\t';
+            break;
+        case 'r':
+            out += u'\r';
+            break;
+        case 'n':
+            out += u'\n';
+            break;
+        default:
+            fail(lineNumber, QStringLiteral("unknown escape \\%1").arg(field[i]));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QList<Recipe> parseCollectionSource(const QByteArray &source) {
+    auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(source);
+    if (decoder.hasError())
+        throw StoreError(QStringLiteral("Collection source: not valid UTF-8"));
+    if (!text.isEmpty() && !text.endsWith(u'\n'))
+        throw StoreError(QStringLiteral("Collection source: the last line has no line feed"));
+
+    QList<Recipe> recipes;
+    if (text.isEmpty())
+        return recipes;
+    qsizetype lineNumber = 0;
+    for (const QStringView line : QStringView(text).chopped(1).split(u'\n')) {
+        ++lineNumber;
+        const QList<QStringView> fields = line.split(u'\t');
+        if (fields.size() != 3)
+            fail(lineNumber, QStringLiteral("expected 3 fields, found %1").arg(fields.size()));
+
+        bool ok = false;
+        const qint64 id = fields[0].toLongLong(&ok);
+        if (!ok || id <= 0 || fields[0].startsWith(u'+') || fields[0].startsWith(u'0'))
+            fail(lineNumber, QStringLiteral("the id is not a positive number"));
+        if (!recipes.isEmpty() && id <= recipes.constLast().id)
+            fail(lineNumber, QStringLiteral("the id does not ascend"));
+
+        Recipe recipe{id, unescaped(fields[1], lineNumber), std::nullopt};
+        if (fields[2] != u"\\N")
+            recipe.text = unescaped(fields[2], lineNumber);
+        recipes.append(std::move(recipe));
+    }
+    return recipes;
+}
+
+QByteArray formatCollectionSource(const QList<Recipe> &recipes) {
+    QString out;
+    for (const Recipe &recipe : recipes) {
+        out += QString::number(recipe.id) + u'\t' + escaped(recipe.title) + u'\t' +
+               (recipe.text ? escaped(*recipe.text) : QStringLiteral("\\N")) + u'\n';
+    }
+    return out.toUtf8();
+}

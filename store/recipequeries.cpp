@@ -1,0 +1,27 @@
+#include "recipequeries.h"
+
+#include "adoquery.h"
+
+namespace {
+
+void reopen(AdoQuery &query, const QString &sql, const QVariantList &boundValues = {}) {
+    query.close();
+    query.setSql(sql, boundValues);
+    query.open();
+}
+
+} // namespace
+
+void openAllRecipes(AdoQuery &query) {
+    reopen(query, QStringLiteral("Select * from data"));
+}
+
+void openListing(AdoQuery &query) {
+    reopen(query, QStringLiteral("Select 编号,标题,内容 from data"));
+}
+
+void openSearch(AdoQuery &query, const QString &keyword) {
+    const QString pattern = u'%' + keyword + u'%';
+    reopen(query, QStringLiteral("Select * from data where 标题 like ? or 内容 like ?"),
+           {pattern, pattern});
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QTemporaryDir>
+
+// Points TMPDIR at a fresh directory for one test and back when it goes.
+class ScopedTempDir final {
+public:
+    ScopedTempDir();
+    ~ScopedTempDir();
+    Q_DISABLE_COPY_MOVE(ScopedTempDir)
+
+    QString path() const { return m_dir.path(); }
+    // The working copy's path inside it.
+    QString workingCopy() const { return m_dir.filePath(QStringLiteral("KV.dll")); }
+    // Points TMPDIR elsewhere (a path that cannot be a directory, say) until this object goes.
+    void pointAt(const QString &path);
+
+private:
+    QByteArray m_previous;
+    QTemporaryDir m_dir;
+};
+
+// Every entry below dir, recursively, as relative paths: what a test expects to find on disk.
+QStringList filesBelow(const QString &dir);

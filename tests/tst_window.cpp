@@ -1,0 +1,375 @@
+// The main window: its layout, its life from start-up to close, and the error box.
+#include "adoconnection.h"
+#include "adoquery.h"
+#include "application.h"
+#include "datasource.h"
+#include "messagebox.h"
+#include "storeerror.h"
+#include "stylemanager.h"
+#include "support/messageboxcloser.h"
+#include "support/testenv.h"
+#include "tform1.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString kTitle = QStringLiteral("蘅芜方匣查询");
+const QString kStartUpFailed = QStringLiteral("程序发生未知错误,请联系客服！");
+
+template <typename T = QWidget> T *child(QWidget &window, const QString &name) {
+    return window.findChild<T *>(name);
+}
+
+QString shownText(QWidget *widget) {
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        return label->text();
+    if (auto *button = qobject_cast<QPushButton *>(widget))
+        return button->text();
+    if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        return edit->text();
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(widget))
+        return memo->toPlainText();
+    return {};
+}
+
+QString statusPanel(QWidget &window, int panel) {
+    return child<QLabel>(window, QStringLiteral("StatusPanel%1").arg(panel))->text();
+}
+
+int listedRows(QWidget &window) {
+    return child<QTableView>(window, QStringLiteral("DBGrid1"))->model()->rowCount();
+}
+
+} // namespace
+
+class TestWindow final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void layout_data();
+    void layout();
+    void tabOrder();
+    void windowFrame();
+    void shortcutLabelsAreGreenLinks();
+    void startUp();
+    void unusableTempDir_data();
+    void unusableTempDir();
+    void closingDeletesTheCopy_data();
+    void closingDeletesTheCopy();
+    void secondInstanceLeavesTheFirstAlone();
+    void styleNotFound();
+    void errorBoxText_data();
+    void errorBoxText();
+    void escapedExceptionShowsErrorBox();
+};
+
+void TestWindow::layout_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    const QString site = QStringLiteral("官方网站：檀溪书屋 " FANGXIA_SITE_HOST);
+    const struct {
+        const char *name, *parent;
+        QRect geometry;
+        QString text;
+    } rows[] = {
+        {"Image1", "Form1", {0, 0, 665, 130}, {}},
+        {"PageControl1", "Form1", {0, 130, 665, 424}, {}},
+        {"StatusBar1", "Form1", {0, 589, 665, 23}, {}},
+        {"Button_Close", "Form1", {577, 558, 75, 25}, QStringLiteral("退出")},
+        {"Button_Updata", "Form1", {481, 558, 75, 25}, QStringLiteral("软件升级")},
+        {"Button_Web", "Form1", {385, 558, 75, 25}, QStringLiteral("在线版本")},
+        {"GroupBox1", "TabSheet1", {0, 0, 657, 395}, {}},
+        {"Label7",
+         "GroupBox1",
+         {321, 376, 325, 13},
+         QStringLiteral("所有酒方均系根据民间流传的酒方搜集整理，仅供参考。")},
+        {"Label9", "GroupBox1", {9, 48, 26, 13}, QStringLiteral("风湿")},
+        {"Label10", "GroupBox1", {48, 48, 26, 13}, QStringLiteral("跌打")},
+        {"Label11", "GroupBox1", {88, 48, 26, 13}, QStringLiteral("活血")},
+        {"Label12", "GroupBox1", {128, 48, 26, 13}, QStringLiteral("阳痿")},
+        {"Label13", "GroupBox1", {168, 48, 26, 13}, QStringLiteral("气血")},
+        {"Label14", "GroupBox1", {208, 48, 26, 13}, QStringLiteral("清热")},
+        {"DBGrid1", "GroupBox1", {4, 72, 298, 294}, {}},
+        {"Button_Copy", "GroupBox1", {452, 16, 75, 25}, QStringLiteral("复制")},
+        {"Button_Refresh", "GroupBox1", {372, 16, 75, 25}, QStringLiteral("刷新")},
+        {"Button_Search", "GroupBox1", {292, 16, 75, 25}, QStringLiteral("搜索")},
+        {"searchkeyword", "GroupBox1", {8, 18, 273, 21}, QStringLiteral("请输入搜索关键词")},
+        {"Memo_Info", "GroupBox1", {309, 72, 345, 294}, {}},
+        {"GroupBox2", "TabSheet2", {0, 0, 657, 395}, {}},
+        {"Label1", "GroupBox2", {40, 56, 195, 13}, QStringLiteral("软件名称：蘅芜方匣查询")},
+        {"Label2", "GroupBox2", {40, 80, 65, 13}, QStringLiteral("软件版本：")},
+        {"Label3", "GroupBox2", {40, 104, 208, 13}, site},
+        {"Edit_SoftVer", "GroupBox2", {106, 76, 121, 21}, QStringLiteral("1.4.20160123")},
+        {"Memo1",
+         "GroupBox2",
+         {40, 136, 457, 249},
+         QStringLiteral("更新说明:\n1.优化了皮肤\n2.修正了win10不能正常打开的问题\n")},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row.name) << row.name << row.parent << row.geometry << row.text;
+}
+
+void TestWindow::layout() {
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    ScopedTempDir tmp;
+    TForm1 window;
+    QWidget *widget = child(window, name);
+    QVERIFY(widget);
+    QCOMPARE(widget->parentWidget()->objectName(), parent);
+    QCOMPARE(widget->geometry(), geometry);
+    QCOMPARE(shownText(widget), text);
+    QCOMPARE(widget->font().family(), QStringLiteral("宋体"));
+    QCOMPARE(widget->font().pixelSize(), 13);
+}
+
+void TestWindow::tabOrder() {
+    ScopedTempDir tmp;
+    TForm1 window;
+    auto *pages = child<QTabWidget>(window, QStringLiteral("PageControl1"));
+    QCOMPARE(pages->currentIndex(), 0);
+    QCOMPARE(pages->tabText(0), QStringLiteral("信息管理"));
+    QCOMPARE(pages->tabText(1), QStringLiteral("关于我们"));
+    pages->setCurrentIndex(1); // so that the About page's fields take part in the chain
+
+    // The whole cycle, from the tab strip round to it again.
+    QStringList chain;
+    QWidget *start = pages->focusProxy();
+    QVERIFY(start);
+    for (QWidget *w = start->nextInFocusChain(); w != start; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->window() == &window && !w->focusProxy() &&
+            !w->objectName().isEmpty() && !w->objectName().startsWith(u"qt_") &&
+            !w->objectName().startsWith(u"Scroll"))
+            chain.append(w->objectName());
+    }
+    const QStringList expected{"DBGrid1",       "Button_Copy",   "Button_Refresh", "Button_Search",
+                               "searchkeyword", "Memo_Info",     "Edit_SoftVer",   "Memo1",
+                               "Button_Close",  "Button_Updata", "Button_Web"};
+    QCOMPARE(chain, expected);
+}
+
+void TestWindow::windowFrame() {
+    ScopedTempDir tmp;
+    TForm1 window;
+    QCOMPARE(window.objectName(), QStringLiteral("Form1"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("蘅芜方匣 1.4.20160123"));
+    QCOMPARE(window.size(), QSize(665, 612));
+    QCOMPARE(window.minimumSize(), window.maximumSize());
+    const Qt::WindowFlags flags = window.windowFlags();
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(child<QStatusBar>(window, QStringLiteral("StatusBar1"))->isSizeGripEnabled(), false);
+    QCOMPARE(child(window, QStringLiteral("StatusPanel0"))->width(), 300);
+    QCOMPARE(child(window, QStringLiteral("StatusPanel1"))->width(), 150);
+    auto *source =
+        qobject_cast<DataSource *>(child<QTableView>(window, QStringLiteral("DBGrid1"))->model());
+    QVERIFY(source);
+    QCOMPARE(source->objectName(), QStringLiteral("DataSource1"));
+    QCOMPARE(source->dataSet()->objectName(), QStringLiteral("ADOQuery1"));
+    QCOMPARE(source->dataSet()->connection()->objectName(), QStringLiteral("ADOConnection1"));
+}
+
+void TestWindow::shortcutLabelsAreGreenLinks() {
+    ScopedTempDir tmp;
+    TForm1 window;
+    for (int n = 9; n <= 14; ++n) {
+        auto *label = child<QLabel>(window, QStringLiteral("Label%1").arg(n));
+        label->ensurePolished();
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+        QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
+    }
+    QCOMPARE(child(window, QStringLiteral("Label3"))->cursor().shape(), Qt::WhatsThisCursor);
+}
+
+void TestWindow::startUp() {
+    ScopedTempDir tmp;
+    MessageBoxCloser boxes;
+    {
+        TForm1 window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(boxes.texts(), QStringList());
+        QCOMPARE(statusPanel(window, 0), QStringLiteral("共955条信息"));
+        QCOMPARE(statusPanel(window, 1), QString());
+        QCOMPARE(listedRows(window), 955);
+
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(tmp.workingCopy()).constData(), &st), 0);
+        QCOMPARE(st.st_uid, ::getuid());
+        QCOMPARE(st.st_mode & 0777, 0600u);
+        window.close();
+    }
+    QCOMPARE(filesBelow(tmp.path()), QStringList());
+}
+
+void TestWindow::unusableTempDir_data() {
+    QTest::addColumn<QString>("tempDir");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("under a regular file") << "plain/tmp";
+}
+
+void TestWindow::unusableTempDir() {
+    QFETCH(QString, tempDir);
+    ScopedTempDir tmp;
+    QFile plain(tmp.path() + QStringLiteral("/plain"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    tmp.pointAt(tmp.path() + u'/' + tempDir);
+
+    MessageBoxCloser boxes;
+    TForm1 window;
+    window.show();
+    QCOMPARE(boxes.texts(), QStringList{kStartUpFailed});
+    QCOMPARE(boxes.seen().first().title, kTitle);
+    QCOMPARE(boxes.seen().first().icon, QMessageBox::NoIcon);
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.windowTitle(), QStringLiteral("蘅芜方匣 1.4.20160123"));
+    QCOMPARE(listedRows(window), 0);
+    QCOMPARE(statusPanel(window, 0), QString());
+    window.close();
+    QCOMPARE(filesBelow(tmp.path()), QStringList{QStringLiteral("plain")});
+}
+
+void TestWindow::closingDeletesTheCopy_data() {
+    QTest::addColumn<bool>("byButton");
+    QTest::newRow("退出 button") << true;
+    QTest::newRow("close request") << false;
+}
+
+void TestWindow::closingDeletesTheCopy() {
+    QFETCH(bool, byButton);
+    ScopedTempDir tmp;
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QFile::exists(tmp.workingCopy()));
+    if (byButton)
+        QTest::mouseClick(child(window, QStringLiteral("Button_Close")), Qt::LeftButton);
+    else
+        window.close();
+    QVERIFY(!window.isVisible());
+    QCOMPARE(filesBelow(tmp.path()), QStringList());
+}
+
+void TestWindow::secondInstanceLeavesTheFirstAlone() {
+    ScopedTempDir tmp;
+    TForm1 first;
+    {
+        // An edit the first instance has posted to its copy.
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
+        db.setDatabaseName(tmp.workingCopy());
+        QVERIFY(db.open());
+        QVERIFY(
+            QSqlQuery(db).exec(QStringLiteral("UPDATE data SET 标题 = '改过的' WHERE 编号 = 1")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+    QFile file(tmp.workingCopy());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    {
+        MessageBoxCloser boxes;
+        TForm1 second;
+        QCOMPARE(boxes.texts(), QStringList{kStartUpFailed});
+        QCOMPARE(listedRows(second), 0);
+        second.close();
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    file.close();
+    QCOMPARE(listedRows(first), 955);
+    first.close();
+    QCOMPARE(filesBelow(tmp.path()), QStringList());
+}
+
+void TestWindow::styleNotFound() {
+    MessageBoxCloser boxes;
+    QVERIFY(!TrySetStyle(QStringLiteral("Autumn")));
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Style 'Autumn' not found")});
+    QCOMPARE(boxes.seen().first().title, kTitle);
+    QCOMPARE(qApp->styleSheet(), QString());
+
+    QVERIFY(TrySetStyle(QStringLiteral("sky")));
+    QVERIFY(!qApp->styleSheet().isEmpty());
+    QCOMPARE(boxes.texts().size(), 1);
+    qApp->setStyleSheet({});
+}
+
+void TestWindow::errorBoxText_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "Disk full"
+                            << "Disk full.";
+    QTest::newRow("digit") << "code 9"
+                           << "code 9.";
+    QTest::newRow("slash, just above") << "a/"
+                                       << "a/.";
+    QTest::newRow("full stop itself") << "done."
+                                      << "done.";
+    QTest::newRow("hyphen, just below") << "a-"
+                                        << "a-";
+    QTest::newRow("exclamation mark") << "stop!"
+                                      << "stop!";
+    QTest::newRow("closing parenthesis") << "(x)"
+                                         << "(x)";
+    QTest::newRow("full-width exclamation") << "错误！"
+                                            << "错误！.";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestWindow::errorBoxText() {
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(::errorBoxText(message), shown);
+}
+
+void TestWindow::escapedExceptionShowsErrorBox() {
+    QPushButton button(QStringLiteral("fail"));
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&clicks] {
+        ++clicks;
+        throw StoreError(
+            QStringLiteral("ADOQuery1: Cannot perform this operation on a closed dataset"));
+    });
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    MessageBoxCloser boxes;
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(clicks, 2);
+    const QString shown =
+        QStringLiteral("ADOQuery1: Cannot perform this operation on a closed dataset.");
+    QCOMPARE(boxes.texts(), (QStringList{shown, shown}));
+    QCOMPARE(boxes.seen().first().icon, QMessageBox::Critical);
+    QCOMPARE(boxes.seen().first().title, kTitle);
+    QVERIFY(!button.isDown());
+}
+
+int main(int argc, char *argv[]) {
+    Application app(argc, argv);
+    setApplicationTitle(kTitle);
+    TestWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_window.moc"

@@ -1,0 +1,50 @@
+#!/bin/sh
+# Set-up on Debian 12: installs what is missing, builds, then starts the program or runs every test.
+#   tools/dev.sh run    build and start 蘅芜方匣
+#   tools/dev.sh test   build and run every test
+set -eu
+cd "$(dirname "$0")/.."
+
+build_packages="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev fonts-noto-cjk"
+test_packages="clang-format"
+
+install_missing() {
+    missing=""
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing="$missing $package"
+    done
+    [ -z "$missing" ] && return 0
+    sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    echo "Installing:$missing"
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    # shellcheck disable=SC2086
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
+}
+
+build() {
+    cmake --preset dev
+    cmake --build --preset dev
+}
+
+case "${1:-}" in
+run)
+    install_missing $build_packages
+    build
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+        echo "No display to show the window on: start it from a desktop session, or try: xvfb-run -a tools/dev.sh run" >&2
+        exit 1
+    fi
+    exec build/app/fangxia
+    ;;
+test)
+    install_missing $build_packages $test_packages
+    build
+    tools/check-format.sh
+    ctest --preset dev
+    ;;
+*)
+    echo "usage: tools/dev.sh run|test" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Every box the program shows is captioned with the application title.
+void setApplicationTitle(const QString &title);
+QString applicationTitle();
+
+// The program's own message: one OK button, no icon, centred on the screen.
+void ShowMessage(const QString &text);
+
+// An exception's message as the error box shows it: a full stop is appended when the last
+// character comes after the full stop in character code.
+QString errorBoxText(const QString &message);
+
+// The error box for a failure that reached the event loop: error icon, one OK button.
+void showErrorBox(const QString &message);

@@ -1,0 +1,20 @@
+#include "stylemanager.h"
+
+#include "messagebox.h"
+#include "res.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+
+bool TrySetStyle(const QString &name) {
+    QFile file(resourcePath(name, QStringLiteral("VCLSTYLE")));
+    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        QMessageBox box(QMessageBox::Critical, applicationTitle(),
+                        QStringLiteral("Style '%1' not found").arg(name), QMessageBox::Ok);
+        box.exec();
+        return false;
+    }
+    qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
+    return true;
+}

@@ -1,0 +1,100 @@
+#include "tform1.h"
+#include "ui_tform1.h"
+
+#include "messagebox.h"
+#include "recipequeries.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QScreen>
+
+namespace {
+
+constexpr QSize kClientSize(665, 612);
+constexpr int kStatusPanelWidths[] = {300, 150};
+
+void useSongFont(QWidget *window) {
+    // 宋体 is rarely installed on Linux: the Song-style faces stand in, in this order.
+    QFont::insertSubstitutions(QStringLiteral("宋体"),
+                               {QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
+                                QStringLiteral("AR PL UMing CN"),
+                                QStringLiteral("WenQuanYi Zen Hei")});
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(13);
+    window->setFont(font);
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::TForm1>()) {
+    ADOConnection1.setObjectName(QStringLiteral("ADOConnection1"));
+    ADOQuery1.setObjectName(QStringLiteral("ADOQuery1"));
+    DataSource1.setObjectName(QStringLiteral("DataSource1"));
+
+    useSongFont(this);
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(kClientSize);
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/pictures/form-icon-32.png"));
+    icon.addFile(QStringLiteral(":/pictures/form-icon-48.png"));
+    setWindowIcon(icon);
+    move(screen()->availableGeometry().center() - rect().center());
+
+    for (int i = 0; i < 2; ++i) {
+        m_statusPanels[i] = new QLabel(ui->StatusBar1);
+        m_statusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        m_statusPanels[i]->setFixedWidth(kStatusPanelWidths[i]);
+        ui->StatusBar1->addWidget(m_statusPanels[i]);
+    }
+    ui->Label3->setText(ui->Label3->text() + u' ' + QStringLiteral(FANGXIA_SITE_HOST));
+    for (QLabel *shortcut :
+         {ui->Label9, ui->Label10, ui->Label11, ui->Label12, ui->Label13, ui->Label14}) {
+        QPalette green = shortcut->palette();
+        green.setColor(QPalette::WindowText, QColor(0, 128, 0));
+        shortcut->setPalette(green);
+    }
+    QPalette releaseNotes = ui->Memo1->palette();
+    releaseNotes.setColor(QPalette::Base, releaseNotes.color(QPalette::Midlight));
+    ui->Memo1->setPalette(releaseNotes);
+    ui->DBGrid1->setDataSource(&DataSource1);
+
+    connect(ui->Button_Close, &QPushButton::clicked, this, &TForm1::Button_CloseClick);
+
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::closeEvent(QCloseEvent *event) {
+    FormClose();
+    event->accept();
+}
+
+void TForm1::FormCreate() {
+    try {
+        setWindowTitle(windowTitle() + u' ' + ui->Edit_SoftVer->text());
+        m_workingCopy.make();
+        ADOConnection1.setDataSource(WorkingCopy::path());
+        openAllRecipes(ADOQuery1);
+        setStatusText(QStringLiteral("共%1条信息").arg(ADOQuery1.recordCount()));
+    } catch (...) {
+        ShowMessage(QStringLiteral("程序发生未知错误,请联系客服！"));
+    }
+}
+
+void TForm1::FormClose() {
+    ADOConnection1.close();
+    m_workingCopy.discard();
+}
+
+void TForm1::Button_CloseClick() {
+    close();
+}
+
+void TForm1::setStatusText(const QString &text) {
+    m_statusPanels[0]->setText(text);
+}

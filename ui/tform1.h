@@ -1,0 +1,51 @@
+#pragma once
+
+#include "adoconnection.h"
+#include "adoquery.h"
+#include "datasource.h"
+#include "workingcopy.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+
+namespace Ui {
+class TForm1;
+}
+
+// The program's one window.
+//
+// How the rooms fit: the window (ui/) owns the working copy of the embedded database, the
+// connection to it and the one query that the record list DBGrid1 shows through DataSource1
+// (store/). Every user action runs one handler below; the handlers ask the store to run its
+// statements (store/recipequeries.h) and show the outcome. A failure that a handler does not
+// handle travels up to the application object, which shows it in the error box (app/).
+class TForm1 final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TForm1)
+
+public:
+    // Runs FormCreate before it returns, as creating the window does.
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormClose();
+    void Button_CloseClick();
+
+    void setStatusText(const QString &text);
+
+    // Declared first so that it goes last: the connection closes before the copy is deleted.
+    WorkingCopy m_workingCopy;
+    AdoConnection ADOConnection1;
+    AdoQuery ADOQuery1{&ADOConnection1};
+    DataSource DataSource1{&ADOQuery1};
+    std::unique_ptr<Ui::TForm1> ui;
+    QLabel *m_statusPanels[2] = {};
+};
