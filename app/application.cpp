@@ -2,7 +2,8 @@
 
 #include "messagebox.h"
 
-bool Application::notify(QObject *receiver, QEvent *event) {
+bool Application::notify(QObject *receiver, QEvent *event)
+{
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {

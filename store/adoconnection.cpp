@@ -7,25 +7,30 @@
 
 AdoConnection::AdoConnection(QObject *parent)
     : QObject(parent)
-    , m_connectionName(QStringLiteral("AdoConnection-%1").arg(quintptr(this), 0, 16)) {
+    , m_connectionName(QStringLiteral("AdoConnection-%1").arg(quintptr(this), 0, 16))
+{
     QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
 }
 
-AdoConnection::~AdoConnection() {
+AdoConnection::~AdoConnection()
+{
     close();
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-void AdoConnection::setDataSource(const QString &path) {
+void AdoConnection::setDataSource(const QString &path)
+{
     close();
     m_dataSource = path;
 }
 
-bool AdoConnection::isConnected() const {
+bool AdoConnection::isConnected() const
+{
     return database().isOpen();
 }
 
-void AdoConnection::open() {
+void AdoConnection::open()
+{
     if (isConnected())
         return;
     if (m_dataSource.isEmpty())
@@ -33,16 +38,18 @@ void AdoConnection::open() {
     QSqlDatabase db = database();
     // mode=rw: a working copy that has gone is an error, not a new empty database.
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-    db.setDatabaseName(QUrl::fromLocalFile(m_dataSource).toString(QUrl::FullyEncoded) +
-                       QStringLiteral("?mode=rw"));
+    db.setDatabaseName(QUrl::fromLocalFile(m_dataSource).toString(QUrl::FullyEncoded)
+        + QStringLiteral("?mode=rw"));
     if (!db.open())
         throw StoreError(objectName() + QStringLiteral(": ") + db.lastError().text());
 }
 
-void AdoConnection::close() {
+void AdoConnection::close()
+{
     database().close();
 }
 
-QSqlDatabase AdoConnection::database() const {
+QSqlDatabase AdoConnection::database() const
+{
     return QSqlDatabase::database(m_connectionName, false);
 }

@@ -4,7 +4,8 @@
 #include <QSqlDatabase>
 
 // The window's one connection to the working copy, opened on first use by a query.
-class AdoConnection final : public QObject {
+class AdoConnection final : public QObject
+{
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AdoConnection)
 

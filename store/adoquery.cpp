@@ -15,11 +15,13 @@ namespace {
 const QString kTable = QStringLiteral("data");
 const QString kKey = QStringLiteral("编号");
 
-QString quoted(const QString &identifier) {
+QString quoted(const QString &identifier)
+{
     return u'"' + QString(identifier).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
-QSqlQuery execute(const QSqlDatabase &db, const QString &sql, const QVariantList &values) {
+QSqlQuery execute(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
@@ -35,14 +37,18 @@ QSqlQuery execute(const QSqlDatabase &db, const QString &sql, const QVariantList
 
 AdoQuery::AdoQuery(AdoConnection *connection, QObject *parent)
     : QObject(parent)
-    , m_connection(connection) {}
+    , m_connection(connection)
+{
+}
 
-void AdoQuery::setSql(const QString &sql, const QVariantList &boundValues) {
+void AdoQuery::setSql(const QString &sql, const QVariantList &boundValues)
+{
     m_sql = sql;
     m_boundValues = boundValues;
 }
 
-void AdoQuery::open() {
+void AdoQuery::open()
+{
     if (isActive())
         return;
     m_connection->open();
@@ -67,7 +73,8 @@ void AdoQuery::open() {
     emit currentRowChanged(m_current);
 }
 
-void AdoQuery::close() {
+void AdoQuery::close()
+{
     if (!isActive())
         return;
     checkBrowseMode();
@@ -81,25 +88,29 @@ void AdoQuery::close() {
     emit currentRowChanged(m_current);
 }
 
-QVariant AdoQuery::value(int row, int column) const {
+QVariant AdoQuery::value(int row, int column) const
+{
     if (row == m_current && m_state != State::Browse && m_state != State::Inactive)
         return m_buffer.value(column);
     return m_rows.value(row).value(column);
 }
 
-QVariant AdoQuery::field(int column) const {
+QVariant AdoQuery::field(int column) const
+{
     checkActive();
     return value(m_current, column);
 }
 
-void AdoQuery::moveBy(int distance) {
+void AdoQuery::moveBy(int distance)
+{
     checkActive();
     if (m_rows.isEmpty())
         return;
     moveTo(std::clamp(m_current + distance, 0, recordCount() - 1));
 }
 
-void AdoQuery::moveTo(int row) {
+void AdoQuery::moveTo(int row)
+{
     checkActive();
     if (row == m_current || row < 0 || row >= recordCount())
         return;
@@ -109,9 +120,17 @@ void AdoQuery::moveTo(int row) {
     setCurrent(dropsInsertAbove ? row - 1 : row);
 }
 
-void AdoQuery::setValue(int column, const QVariant &value) {
+bool AdoQuery::canModify(int column) const
+{
+    return isActive() && column >= 0 && column < fieldCount() && m_fieldNames[column] != kKey;
+}
+
+void AdoQuery::setValue(int column, const QVariant &value)
+{
     checkActive();
-    if (m_current < 0 || column < 0 || column >= fieldCount())
+    if (!canModify(column))
+        throw StoreError(QStringLiteral("Field '%1' cannot be modified").arg(fieldName(column)));
+    if (m_current < 0)
         return;
     if (m_state == State::Browse) {
         m_buffer = m_rows[m_current];
@@ -125,29 +144,34 @@ void AdoQuery::setValue(int column, const QVariant &value) {
     emit rowChanged(m_current);
 }
 
-void AdoQuery::insert() {
+void AdoQuery::insert()
+{
     checkActive();
     checkBrowseMode();
     insertAt(std::max(m_current, 0));
 }
 
-void AdoQuery::append() {
+void AdoQuery::append()
+{
     checkActive();
     checkBrowseMode();
     insertAt(recordCount());
 }
 
-void AdoQuery::insertAt(int row) {
+void AdoQuery::insertAt(int row)
+{
     emit rowAboutToBeInserted(row);
     m_rows.insert(row, Row(fieldCount()));
     emit rowInserted(row);
     m_buffer = Row(fieldCount());
     m_modified.clear();
     setState(State::Insert);
+    m_current = -1; // the new row is current even where it takes the old current row's place
     setCurrent(row);
 }
 
-void AdoQuery::post() {
+void AdoQuery::post()
+{
     checkActive();
     if (m_state == State::Edit)
         postEdit();
@@ -155,7 +179,8 @@ void AdoQuery::post() {
         postInsert();
 }
 
-void AdoQuery::postEdit() {
+void AdoQuery::postEdit()
+{
     if (!isModified()) {
         setState(State::Browse);
         return;
@@ -169,9 +194,9 @@ void AdoQuery::postEdit() {
     }
     values.append(m_rows[m_current][key]);
     const QSqlQuery query = execute(m_connection->database(),
-                                    QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                                        .arg(quoted(kTable), assignments.join(u", "), quoted(kKey)),
-                                    values);
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+            .arg(quoted(kTable), assignments.join(u", "), quoted(kKey)),
+        values);
     if (query.numRowsAffected() != 1) {
         throw StoreError(
             QStringLiteral("Row cannot be located for updating. "
@@ -183,7 +208,8 @@ void AdoQuery::postEdit() {
     emit rowChanged(m_current);
 }
 
-void AdoQuery::postInsert() {
+void AdoQuery::postInsert()
+{
     if (!isModified()) {
         cancel();
         return;
@@ -195,12 +221,11 @@ void AdoQuery::postInsert() {
         columns.append(quoted(m_fieldNames[column]));
         values.append(m_buffer[column]);
     }
-    const QSqlQuery query =
-        execute(m_connection->database(),
-                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                    .arg(quoted(kTable), columns.join(u", "),
-                         QStringList(columns.size(), QStringLiteral("?")).join(u", ")),
-                values);
+    const QSqlQuery query = execute(m_connection->database(),
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(quoted(kTable), columns.join(u", "),
+                QStringList(columns.size(), QStringLiteral("?")).join(u", ")),
+        values);
     if (!m_modified.contains(key))
         m_buffer[key] = query.lastInsertId();
     m_rows[m_current] = m_buffer;
@@ -209,7 +234,8 @@ void AdoQuery::postInsert() {
     emit rowChanged(m_current);
 }
 
-void AdoQuery::cancel() {
+void AdoQuery::cancel()
+{
     checkActive();
     if (m_state == State::Insert) {
         m_modified.clear();
@@ -222,7 +248,8 @@ void AdoQuery::cancel() {
     }
 }
 
-void AdoQuery::deleteCurrent() {
+void AdoQuery::deleteCurrent()
+{
     checkActive();
     if (m_state == State::Insert) {
         cancel();
@@ -232,12 +259,13 @@ void AdoQuery::deleteCurrent() {
     if (m_current < 0)
         return;
     execute(m_connection->database(),
-            QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoted(kTable), quoted(kKey)),
-            {m_rows[m_current][keyColumn()]});
+        QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoted(kTable), quoted(kKey)),
+        {m_rows[m_current][keyColumn()]});
     removeRow(m_current);
 }
 
-void AdoQuery::removeRow(int row) {
+void AdoQuery::removeRow(int row)
+{
     emit rowAboutToBeRemoved(row);
     m_rows.removeAt(row);
     emit rowRemoved(row);
@@ -245,33 +273,38 @@ void AdoQuery::removeRow(int row) {
     setCurrent(std::min(row, recordCount() - 1));
 }
 
-void AdoQuery::checkActive() const {
+void AdoQuery::checkActive() const
+{
     if (!isActive()) {
-        throw StoreError(objectName() +
-                         QStringLiteral(": Cannot perform this operation on a closed dataset"));
+        throw StoreError(
+            objectName() + QStringLiteral(": Cannot perform this operation on a closed dataset"));
     }
 }
 
-void AdoQuery::checkBrowseMode() {
+void AdoQuery::checkBrowseMode()
+{
     if (m_state == State::Edit || m_state == State::Insert)
         post();
 }
 
-void AdoQuery::setState(State state) {
+void AdoQuery::setState(State state)
+{
     if (m_state == state)
         return;
     m_state = state;
     emit stateChanged(m_state);
 }
 
-void AdoQuery::setCurrent(int row) {
+void AdoQuery::setCurrent(int row)
+{
     if (m_current == row)
         return;
     m_current = row;
     emit currentRowChanged(m_current);
 }
 
-int AdoQuery::keyColumn() const {
+int AdoQuery::keyColumn() const
+{
     const int column = int(m_fieldNames.indexOf(kKey));
     if (column < 0)
         throw StoreError(

@@ -13,7 +13,8 @@ class AdoConnection;
 // is posted to table `data` by its key `编号` with bound values and mirrored in the snapshot.
 // A pending edit is posted (or, when nothing changed, dropped) before the current row moves.
 // Every operation on a closed data set throws StoreError.
-class AdoQuery final : public QObject {
+class AdoQuery final : public QObject
+{
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AdoQuery)
 
@@ -46,6 +47,8 @@ public:
     void moveBy(int distance);
     void moveTo(int row);
 
+    // The key is the database's to number; every other column takes edits.
+    bool canModify(int column) const;
     void setValue(int column, const QVariant &value);
     bool isModified() const { return !m_modified.isEmpty(); }
     void insert();

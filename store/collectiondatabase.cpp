@@ -10,20 +10,23 @@
 
 namespace {
 
-void exec(QSqlQuery &query, const QString &sql) {
+void exec(QSqlQuery &query, const QString &sql)
+{
     if (!query.exec(sql))
         throw StoreError(query.lastError().text());
 }
 
-void fill(QSqlDatabase &db, const QList<Recipe> &recipes) {
+void fill(QSqlDatabase &db, const QList<Recipe> &recipes)
+{
     if (!db.open())
         throw StoreError(db.lastError().text());
     QSqlQuery query(db);
     // 标题 mirrors a 255-character text column: a longer title is refused, never cut.
-    exec(query, QStringLiteral("CREATE TABLE data ("
-                               "编号 INTEGER PRIMARY KEY AUTOINCREMENT, "
-                               "标题 TEXT CHECK (length(标题) <= 255), "
-                               "内容 TEXT)"));
+    exec(query,
+        QStringLiteral("CREATE TABLE data ("
+                       "编号 INTEGER PRIMARY KEY AUTOINCREMENT, "
+                       "标题 TEXT CHECK (length(标题) <= 255), "
+                       "内容 TEXT)"));
     if (!db.transaction())
         throw StoreError(db.lastError().text());
     if (!query.prepare(QStringLiteral("INSERT INTO data (编号, 标题, 内容) VALUES (?, ?, ?)")))
@@ -31,8 +34,8 @@ void fill(QSqlDatabase &db, const QList<Recipe> &recipes) {
     for (const Recipe &recipe : recipes) {
         query.bindValue(0, recipe.id);
         query.bindValue(1, recipe.title);
-        query.bindValue(2, recipe.text ? QVariant(*recipe.text)
-                                       : QVariant(QMetaType::fromType<QString>()));
+        query.bindValue(
+            2, recipe.text ? QVariant(*recipe.text) : QVariant(QMetaType::fromType<QString>()));
         if (!query.exec())
             throw StoreError(
                 QStringLiteral("Record %1: %2").arg(recipe.id).arg(query.lastError().text()));
@@ -44,7 +47,8 @@ void fill(QSqlDatabase &db, const QList<Recipe> &recipes) {
 
 } // namespace
 
-void createCollectionDatabase(const QString &path, const QList<Recipe> &recipes) {
+void createCollectionDatabase(const QString &path, const QList<Recipe> &recipes)
+{
     if (QFile::exists(path) && !QFile::remove(path))
         throw StoreError(QStringLiteral("Cannot replace %1").arg(path));
     const QString name = QUuid::createUuid().toString();

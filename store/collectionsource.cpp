@@ -6,35 +6,29 @@
 
 namespace {
 
-QString escaped(const QString &field) {
+QString escaped(const QString &field)
+{
     QString out;
     out.reserve(field.size());
     for (const QChar c : field) {
         switch (c.unicode()) {
-        case '\\':
-            out += u"\\\\";
-            break;
-        case '\t':
-            out += u"\\t";
-            break;
-        case '\r':
-            out += u"\\r";
-            break;
-        case '\n':
-            out += u"\\n";
-            break;
-        default:
-            out += c;
+        case '\\': out += u"\\\\"; break;
+        case '\t': out += u"\\t"; break;
+        case '\r': out += u"\\r"; break;
+        case '\n': out += u"\\n"; break;
+        default: out += c;
         }
     }
     return out;
 }
 
-[[noreturn]] void fail(qsizetype lineNumber, const QString &what) {
+[[noreturn]] void fail(qsizetype lineNumber, const QString &what)
+{
     throw StoreError(QStringLiteral("Collection source, line %1: %2").arg(lineNumber).arg(what));
 }
 
-QString unescaped(QStringView field, qsizetype lineNumber) {
+QString unescaped(QStringView field, qsizetype lineNumber)
+{
     QString out;
     out.reserve(field.size());
     for (qsizetype i = 0; i < field.size(); ++i) {
@@ -45,20 +39,11 @@ QString unescaped(QStringView field, qsizetype lineNumber) {
         if (++i == field.size())
             fail(lineNumber, QStringLiteral("a backslash ends the field"));
         switch (field[i].unicode()) {
-        case '\\':
-            out += u'\\';
-            break;
-        case 't':
-            out += u'\t';
-            break;
-        case 'r':
-            out += u'\r';
-            break;
-        case 'n':
-            out += u'\n';
-            break;
-        default:
-            fail(lineNumber, QStringLiteral("unknown escape \\%1").arg(field[i]));
+        case '\\': out += u'\\'; break;
+        case 't': out += u'\t'; break;
+        case 'r': out += u'\r'; break;
+        case 'n': out += u'\n'; break;
+        default: fail(lineNumber, QStringLiteral("unknown escape \\%1").arg(field[i]));
         }
     }
     return out;
@@ -66,7 +51,8 @@ QString unescaped(QStringView field, qsizetype lineNumber) {
 
 } // namespace
 
-QList<Recipe> parseCollectionSource(const QByteArray &source) {
+QList<Recipe> parseCollectionSource(const QByteArray &source)
+{
     auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(source);
     if (decoder.hasError())
@@ -91,7 +77,7 @@ QList<Recipe> parseCollectionSource(const QByteArray &source) {
         if (!recipes.isEmpty() && id <= recipes.constLast().id)
             fail(lineNumber, QStringLiteral("the id does not ascend"));
 
-        Recipe recipe{id, unescaped(fields[1], lineNumber), std::nullopt};
+        Recipe recipe {id, unescaped(fields[1], lineNumber), std::nullopt};
         if (fields[2] != u"\\N")
             recipe.text = unescaped(fields[2], lineNumber);
         recipes.append(std::move(recipe));
@@ -99,11 +85,12 @@ QList<Recipe> parseCollectionSource(const QByteArray &source) {
     return recipes;
 }
 
-QByteArray formatCollectionSource(const QList<Recipe> &recipes) {
+QByteArray formatCollectionSource(const QList<Recipe> &recipes)
+{
     QString out;
     for (const Recipe &recipe : recipes) {
-        out += QString::number(recipe.id) + u'\t' + escaped(recipe.title) + u'\t' +
-               (recipe.text ? escaped(*recipe.text) : QStringLiteral("\\N")) + u'\n';
+        out += QString::number(recipe.id) + u'\t' + escaped(recipe.title) + u'\t'
+            + (recipe.text ? escaped(*recipe.text) : QStringLiteral("\\N")) + u'\n';
     }
     return out.toUtf8();
 }

@@ -4,7 +4,8 @@
 #include <optional>
 
 // One row of table `data`. The text may be NULL, which is not the same as empty.
-struct Recipe {
+struct Recipe
+{
     qint64 id = 0;
     QString title;
     std::optional<QString> text;

@@ -4,7 +4,8 @@
 
 namespace {
 
-void reopen(AdoQuery &query, const QString &sql, const QVariantList &boundValues = {}) {
+void reopen(AdoQuery &query, const QString &sql, const QVariantList &boundValues = {})
+{
     query.close();
     query.setSql(sql, boundValues);
     query.open();
@@ -12,16 +13,19 @@ void reopen(AdoQuery &query, const QString &sql, const QVariantList &boundValues
 
 } // namespace
 
-void openAllRecipes(AdoQuery &query) {
+void openAllRecipes(AdoQuery &query)
+{
     reopen(query, QStringLiteral("Select * from data"));
 }
 
-void openListing(AdoQuery &query) {
+void openListing(AdoQuery &query)
+{
     reopen(query, QStringLiteral("Select 编号,标题,内容 from data"));
 }
 
-void openSearch(AdoQuery &query, const QString &keyword) {
+void openSearch(AdoQuery &query, const QString &keyword)
+{
     const QString pattern = u'%' + keyword + u'%';
     reopen(query, QStringLiteral("Select * from data where 标题 like ? or 内容 like ?"),
-           {pattern, pattern});
+        {pattern, pattern});
 }

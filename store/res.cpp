@@ -12,7 +12,8 @@
 
 namespace {
 
-QString entryIgnoringCase(const QString &dir, const QString &name) {
+QString entryIgnoringCase(const QString &dir, const QString &name)
+{
     const QStringList entries = QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
@@ -21,18 +22,21 @@ QString entryIgnoringCase(const QString &dir, const QString &name) {
     return {};
 }
 
-QString systemError() {
+QString systemError()
+{
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 } // namespace
 
-QString resourcePath(const QString &name, const QString &type) {
+QString resourcePath(const QString &name, const QString &type)
+{
     const QString dir = entryIgnoringCase(QStringLiteral(":"), type);
     return dir.isEmpty() ? QString() : entryIgnoringCase(dir, name);
 }
 
-void SaveResourceToFile(const QString &name, const QString &type, const QString &fileName) {
+void SaveResourceToFile(const QString &name, const QString &type, const QString &fileName)
+{
     const QString path = resourcePath(name, type);
     QFile resource(path);
     if (path.isEmpty() || !resource.open(QIODevice::ReadOnly))
@@ -40,7 +44,7 @@ void SaveResourceToFile(const QString &name, const QString &type, const QString 
     const QByteArray bytes = resource.readAll();
 
     const int fd = ::open(QFile::encodeName(fileName).constData(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         throw StoreError(
             QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, systemError()));

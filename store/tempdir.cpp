@@ -2,7 +2,8 @@
 
 #include <QDir>
 
-QString GetTempDir() {
+QString GetTempDir()
+{
     // Qt answers with an empty path when TMPDIR names no directory; keep it empty rather than
     // turning it into the root directory.
     const QString dir = QDir::tempPath();

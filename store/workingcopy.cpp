@@ -18,23 +18,28 @@ namespace {
 
 constexpr const char *kSqliteCompanions[] = {"-journal", "-wal", "-shm"};
 
-QByteArray nativePath(const QString &path) {
+QByteArray nativePath(const QString &path)
+{
     return QFile::encodeName(path);
 }
 
-void removeCompanions(const QByteArray &path) {
+void removeCompanions(const QByteArray &path)
+{
     for (const char *suffix : kSqliteCompanions)
         ::unlink((path + suffix).constData());
 }
 
-bool isSameFile(int fd, const QByteArray &path) {
-    struct stat held {
-    }, there{};
-    return ::fstat(fd, &held) == 0 && ::lstat(path.constData(), &there) == 0 &&
-           held.st_dev == there.st_dev && held.st_ino == there.st_ino;
+bool isSameFile(int fd, const QByteArray &path)
+{
+    struct stat held
+    {
+    }, there {};
+    return ::fstat(fd, &held) == 0 && ::lstat(path.constData(), &there) == 0
+        && held.st_dev == there.st_dev && held.st_ino == there.st_ino;
 }
 
-[[noreturn]] void throwInUse(const QString &path) {
+[[noreturn]] void throwInUse(const QString &path)
+{
     throw StoreError(
         QStringLiteral("Cannot create file \"%1\". The file is in use by another process")
             .arg(path));
@@ -42,7 +47,8 @@ bool isSameFile(int fd, const QByteArray &path) {
 
 // Clears the way for a fresh copy: a leftover file that nobody holds goes, with its journals;
 // a link goes (the link, not its target); a copy that a live instance holds stays.
-void removeLeftover(const QString &path) {
+void removeLeftover(const QString &path)
+{
     const QByteArray native = nativePath(path);
     const int fd = ::open(native.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -65,11 +71,13 @@ void removeLeftover(const QString &path) {
 
 } // namespace
 
-QString WorkingCopy::path() {
+QString WorkingCopy::path()
+{
     return GetTempDir() + QStringLiteral("KV.dll");
 }
 
-void WorkingCopy::make() {
+void WorkingCopy::make()
+{
     discard();
     const QString target = path();
     // A relative directory would put the copy wherever the program was started from.
@@ -79,8 +87,8 @@ void WorkingCopy::make() {
 
     removeLeftover(target);
     const QByteArray native = nativePath(target);
-    const int fd =
-        ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd
+        = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         throw StoreError(QStringLiteral("Cannot create file \"%1\". %2")
                              .arg(target, QString::fromLocal8Bit(std::strerror(errno))));
@@ -95,7 +103,8 @@ void WorkingCopy::make() {
     SaveResourceToFile(QStringLiteral("_"), QStringLiteral("mdb"), target);
 }
 
-void WorkingCopy::discard() {
+void WorkingCopy::discard()
+{
     if (m_lockFd < 0)
         return;
     const QByteArray native = nativePath(m_path);

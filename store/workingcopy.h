@@ -11,7 +11,8 @@
 // descriptor, so SQLite opening and closing the file cannot drop it (as it would a POSIX lock).
 // A copy that another live instance holds is left alone; one left by a crashed run is replaced,
 // with any SQLite journal beside it.
-class WorkingCopy final {
+class WorkingCopy final
+{
 public:
     WorkingCopy() = default;
     ~WorkingCopy() { discard(); }

@@ -28,11 +28,14 @@ namespace {
 const QString kTitle = QStringLiteral("蘅芜方匣查询");
 const QString kStartUpFailed = QStringLiteral("程序发生未知错误,请联系客服！");
 
-template <typename T = QWidget> T *child(QWidget &window, const QString &name) {
+template<typename T = QWidget>
+T *child(QWidget &window, const QString &name)
+{
     return window.findChild<T *>(name);
 }
 
-QString shownText(QWidget *widget) {
+QString shownText(QWidget *widget)
+{
     if (auto *label = qobject_cast<QLabel *>(widget))
         return label->text();
     if (auto *button = qobject_cast<QPushButton *>(widget))
@@ -44,17 +47,20 @@ QString shownText(QWidget *widget) {
     return {};
 }
 
-QString statusPanel(QWidget &window, int panel) {
+QString statusPanel(QWidget &window, int panel)
+{
     return child<QLabel>(window, QStringLiteral("StatusPanel%1").arg(panel))->text();
 }
 
-int listedRows(QWidget &window) {
+int listedRows(QWidget &window)
+{
     return child<QTableView>(window, QStringLiteral("DBGrid1"))->model()->rowCount();
 }
 
 } // namespace
 
-class TestWindow final : public QObject {
+class TestWindow final : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -75,13 +81,15 @@ private slots:
     void escapedExceptionShowsErrorBox();
 };
 
-void TestWindow::layout_data() {
+void TestWindow::layout_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("text");
     const QString site = QStringLiteral("官方网站：檀溪书屋 " FANGXIA_SITE_HOST);
-    const struct {
+    const struct
+    {
         const char *name, *parent;
         QRect geometry;
         QString text;
@@ -93,10 +101,8 @@ void TestWindow::layout_data() {
         {"Button_Updata", "Form1", {481, 558, 75, 25}, QStringLiteral("软件升级")},
         {"Button_Web", "Form1", {385, 558, 75, 25}, QStringLiteral("在线版本")},
         {"GroupBox1", "TabSheet1", {0, 0, 657, 395}, {}},
-        {"Label7",
-         "GroupBox1",
-         {321, 376, 325, 13},
-         QStringLiteral("所有酒方均系根据民间流传的酒方搜集整理，仅供参考。")},
+        {"Label7", "GroupBox1", {321, 376, 325, 13},
+            QStringLiteral("所有酒方均系根据民间流传的酒方搜集整理，仅供参考。")},
         {"Label9", "GroupBox1", {9, 48, 26, 13}, QStringLiteral("风湿")},
         {"Label10", "GroupBox1", {48, 48, 26, 13}, QStringLiteral("跌打")},
         {"Label11", "GroupBox1", {88, 48, 26, 13}, QStringLiteral("活血")},
@@ -114,16 +120,15 @@ void TestWindow::layout_data() {
         {"Label2", "GroupBox2", {40, 80, 65, 13}, QStringLiteral("软件版本：")},
         {"Label3", "GroupBox2", {40, 104, 208, 13}, site},
         {"Edit_SoftVer", "GroupBox2", {106, 76, 121, 21}, QStringLiteral("1.4.20160123")},
-        {"Memo1",
-         "GroupBox2",
-         {40, 136, 457, 249},
-         QStringLiteral("更新说明:\n1.优化了皮肤\n2.修正了win10不能正常打开的问题\n")},
+        {"Memo1", "GroupBox2", {40, 136, 457, 249},
+            QStringLiteral("更新说明:\n1.优化了皮肤\n2.修正了win10不能正常打开的问题\n")},
     };
     for (const auto &row : rows)
         QTest::newRow(row.name) << row.name << row.parent << row.geometry << row.text;
 }
 
-void TestWindow::layout() {
+void TestWindow::layout()
+{
     QFETCH(QString, name);
     QFETCH(QString, parent);
     QFETCH(QRect, geometry);
@@ -139,7 +144,8 @@ void TestWindow::layout() {
     QCOMPARE(widget->font().pixelSize(), 13);
 }
 
-void TestWindow::tabOrder() {
+void TestWindow::tabOrder()
+{
     ScopedTempDir tmp;
     TForm1 window;
     auto *pages = child<QTabWidget>(window, QStringLiteral("PageControl1"));
@@ -153,18 +159,19 @@ void TestWindow::tabOrder() {
     QWidget *start = pages->focusProxy();
     QVERIFY(start);
     for (QWidget *w = start->nextInFocusChain(); w != start; w = w->nextInFocusChain()) {
-        if ((w->focusPolicy() & Qt::TabFocus) && w->window() == &window && !w->focusProxy() &&
-            !w->objectName().isEmpty() && !w->objectName().startsWith(u"qt_") &&
-            !w->objectName().startsWith(u"Scroll"))
+        if ((w->focusPolicy() & Qt::TabFocus) && w->window() == &window && !w->focusProxy()
+            && !w->objectName().isEmpty() && !w->objectName().startsWith(u"qt_")
+            && !w->objectName().startsWith(u"Scroll"))
             chain.append(w->objectName());
     }
-    const QStringList expected{"DBGrid1",       "Button_Copy",   "Button_Refresh", "Button_Search",
-                               "searchkeyword", "Memo_Info",     "Edit_SoftVer",   "Memo1",
-                               "Button_Close",  "Button_Updata", "Button_Web"};
+    const QStringList expected {"DBGrid1", "Button_Copy", "Button_Refresh", "Button_Search",
+        "searchkeyword", "Memo_Info", "Edit_SoftVer", "Memo1", "Button_Close", "Button_Updata",
+        "Button_Web"};
     QCOMPARE(chain, expected);
 }
 
-void TestWindow::windowFrame() {
+void TestWindow::windowFrame()
+{
     ScopedTempDir tmp;
     TForm1 window;
     QCOMPARE(window.objectName(), QStringLiteral("Form1"));
@@ -178,15 +185,16 @@ void TestWindow::windowFrame() {
     QCOMPARE(child<QStatusBar>(window, QStringLiteral("StatusBar1"))->isSizeGripEnabled(), false);
     QCOMPARE(child(window, QStringLiteral("StatusPanel0"))->width(), 300);
     QCOMPARE(child(window, QStringLiteral("StatusPanel1"))->width(), 150);
-    auto *source =
-        qobject_cast<DataSource *>(child<QTableView>(window, QStringLiteral("DBGrid1"))->model());
+    auto *source
+        = qobject_cast<DataSource *>(child<QTableView>(window, QStringLiteral("DBGrid1"))->model());
     QVERIFY(source);
     QCOMPARE(source->objectName(), QStringLiteral("DataSource1"));
     QCOMPARE(source->dataSet()->objectName(), QStringLiteral("ADOQuery1"));
     QCOMPARE(source->dataSet()->connection()->objectName(), QStringLiteral("ADOConnection1"));
 }
 
-void TestWindow::shortcutLabelsAreGreenLinks() {
+void TestWindow::shortcutLabelsAreGreenLinks()
+{
     ScopedTempDir tmp;
     TForm1 window;
     for (int n = 9; n <= 14; ++n) {
@@ -198,7 +206,8 @@ void TestWindow::shortcutLabelsAreGreenLinks() {
     QCOMPARE(child(window, QStringLiteral("Label3"))->cursor().shape(), Qt::WhatsThisCursor);
 }
 
-void TestWindow::startUp() {
+void TestWindow::startUp()
+{
     ScopedTempDir tmp;
     MessageBoxCloser boxes;
     {
@@ -210,7 +219,9 @@ void TestWindow::startUp() {
         QCOMPARE(statusPanel(window, 1), QString());
         QCOMPARE(listedRows(window), 955);
 
-        struct stat st {};
+        struct stat st
+        {
+        };
         QCOMPARE(::stat(QFile::encodeName(tmp.workingCopy()).constData(), &st), 0);
         QCOMPARE(st.st_uid, ::getuid());
         QCOMPARE(st.st_mode & 0777, 0600u);
@@ -219,13 +230,15 @@ void TestWindow::startUp() {
     QCOMPARE(filesBelow(tmp.path()), QStringList());
 }
 
-void TestWindow::unusableTempDir_data() {
+void TestWindow::unusableTempDir_data()
+{
     QTest::addColumn<QString>("tempDir");
     QTest::newRow("missing") << "missing";
     QTest::newRow("under a regular file") << "plain/tmp";
 }
 
-void TestWindow::unusableTempDir() {
+void TestWindow::unusableTempDir()
+{
     QFETCH(QString, tempDir);
     ScopedTempDir tmp;
     QFile plain(tmp.path() + QStringLiteral("/plain"));
@@ -236,7 +249,7 @@ void TestWindow::unusableTempDir() {
     MessageBoxCloser boxes;
     TForm1 window;
     window.show();
-    QCOMPARE(boxes.texts(), QStringList{kStartUpFailed});
+    QCOMPARE(boxes.texts(), QStringList {kStartUpFailed});
     QCOMPARE(boxes.seen().first().title, kTitle);
     QCOMPARE(boxes.seen().first().icon, QMessageBox::NoIcon);
     QVERIFY(window.isVisible());
@@ -244,16 +257,18 @@ void TestWindow::unusableTempDir() {
     QCOMPARE(listedRows(window), 0);
     QCOMPARE(statusPanel(window, 0), QString());
     window.close();
-    QCOMPARE(filesBelow(tmp.path()), QStringList{QStringLiteral("plain")});
+    QCOMPARE(filesBelow(tmp.path()), QStringList {QStringLiteral("plain")});
 }
 
-void TestWindow::closingDeletesTheCopy_data() {
+void TestWindow::closingDeletesTheCopy_data()
+{
     QTest::addColumn<bool>("byButton");
     QTest::newRow("退出 button") << true;
     QTest::newRow("close request") << false;
 }
 
-void TestWindow::closingDeletesTheCopy() {
+void TestWindow::closingDeletesTheCopy()
+{
     QFETCH(bool, byButton);
     ScopedTempDir tmp;
     TForm1 window;
@@ -268,7 +283,8 @@ void TestWindow::closingDeletesTheCopy() {
     QCOMPARE(filesBelow(tmp.path()), QStringList());
 }
 
-void TestWindow::secondInstanceLeavesTheFirstAlone() {
+void TestWindow::secondInstanceLeavesTheFirstAlone()
+{
     ScopedTempDir tmp;
     TForm1 first;
     {
@@ -289,7 +305,7 @@ void TestWindow::secondInstanceLeavesTheFirstAlone() {
     {
         MessageBoxCloser boxes;
         TForm1 second;
-        QCOMPARE(boxes.texts(), QStringList{kStartUpFailed});
+        QCOMPARE(boxes.texts(), QStringList {kStartUpFailed});
         QCOMPARE(listedRows(second), 0);
         second.close();
     }
@@ -301,10 +317,11 @@ void TestWindow::secondInstanceLeavesTheFirstAlone() {
     QCOMPARE(filesBelow(tmp.path()), QStringList());
 }
 
-void TestWindow::styleNotFound() {
+void TestWindow::styleNotFound()
+{
     MessageBoxCloser boxes;
     QVERIFY(!TrySetStyle(QStringLiteral("Autumn")));
-    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Style 'Autumn' not found")});
+    QCOMPARE(boxes.texts(), QStringList {QStringLiteral("Style 'Autumn' not found")});
     QCOMPARE(boxes.seen().first().title, kTitle);
     QCOMPARE(qApp->styleSheet(), QString());
 
@@ -314,7 +331,8 @@ void TestWindow::styleNotFound() {
     qApp->setStyleSheet({});
 }
 
-void TestWindow::errorBoxText_data() {
+void TestWindow::errorBoxText_data()
+{
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
     QTest::newRow("letter") << "Disk full"
@@ -337,13 +355,15 @@ void TestWindow::errorBoxText_data() {
                            << "";
 }
 
-void TestWindow::errorBoxText() {
+void TestWindow::errorBoxText()
+{
     QFETCH(QString, message);
     QFETCH(QString, shown);
     QCOMPARE(::errorBoxText(message), shown);
 }
 
-void TestWindow::escapedExceptionShowsErrorBox() {
+void TestWindow::escapedExceptionShowsErrorBox()
+{
     QPushButton button(QStringLiteral("fail"));
     int clicks = 0;
     QObject::connect(&button, &QPushButton::clicked, [&clicks] {
@@ -357,15 +377,16 @@ void TestWindow::escapedExceptionShowsErrorBox() {
     QTest::mouseClick(&button, Qt::LeftButton);
     QTest::mouseClick(&button, Qt::LeftButton);
     QCOMPARE(clicks, 2);
-    const QString shown =
-        QStringLiteral("ADOQuery1: Cannot perform this operation on a closed dataset.");
-    QCOMPARE(boxes.texts(), (QStringList{shown, shown}));
+    const QString shown
+        = QStringLiteral("ADOQuery1: Cannot perform this operation on a closed dataset.");
+    QCOMPARE(boxes.texts(), (QStringList {shown, shown}));
     QCOMPARE(boxes.seen().first().icon, QMessageBox::Critical);
     QCOMPARE(boxes.seen().first().title, kTitle);
     QVERIFY(!button.isDown());
 }
 
-int main(int argc, char *argv[]) {
+int main(int argc, char *argv[])
+{
     Application app(argc, argv);
     setApplicationTitle(kTitle);
     TestWindow test;

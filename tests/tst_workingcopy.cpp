@@ -12,17 +12,20 @@
 
 namespace {
 
-QByteArray embeddedDatabase() {
+QByteArray embeddedDatabase()
+{
     QFile file(resourcePath(QStringLiteral("_"), QStringLiteral("MDB")));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QByteArray contents(const QString &path) {
+QByteArray contents(const QString &path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void write(const QString &path, const QByteArray &bytes) {
+void write(const QString &path, const QByteArray &bytes)
+{
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
@@ -30,7 +33,8 @@ void write(const QString &path, const QByteArray &bytes) {
 
 } // namespace
 
-class TestWorkingCopy final : public QObject {
+class TestWorkingCopy final : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -49,13 +53,15 @@ private slots:
     void discardSparesAFileThatIsNoLongerOurs();
 };
 
-void TestWorkingCopy::tempDirEndsInSeparator() {
+void TestWorkingCopy::tempDirEndsInSeparator()
+{
     ScopedTempDir tmp;
     QCOMPARE(GetTempDir(), tmp.path() + u'/');
     QCOMPARE(WorkingCopy::path(), tmp.path() + QStringLiteral("/KV.dll"));
 }
 
-void TestWorkingCopy::savesWholeResource_data() {
+void TestWorkingCopy::savesWholeResource_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("type");
     QTest::newRow("as stored") << "_"
@@ -66,7 +72,8 @@ void TestWorkingCopy::savesWholeResource_data() {
                                         << "Mdb";
 }
 
-void TestWorkingCopy::savesWholeResource() {
+void TestWorkingCopy::savesWholeResource()
+{
     QFETCH(QString, name);
     QFETCH(QString, type);
     ScopedTempDir tmp;
@@ -78,7 +85,8 @@ void TestWorkingCopy::savesWholeResource() {
     QCOMPARE(contents(target), expected);
 }
 
-void TestWorkingCopy::saveFailures_data() {
+void TestWorkingCopy::saveFailures_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("fileUnder"); // relative to the temporary directory
     QTest::addColumn<QString>("message");
@@ -93,7 +101,8 @@ void TestWorkingCopy::saveFailures_data() {
                                          << "Cannot create file";
 }
 
-void TestWorkingCopy::saveFailures() {
+void TestWorkingCopy::saveFailures()
+{
     QFETCH(QString, name);
     QFETCH(QString, fileUnder);
     QFETCH(QString, message);
@@ -105,20 +114,22 @@ void TestWorkingCopy::saveFailures() {
     } catch (const StoreError &e) {
         QVERIFY2(e.message().startsWith(message), qPrintable(e.message()));
     }
-    QCOMPARE(filesBelow(tmp.path()), QStringList{QStringLiteral("plain")});
+    QCOMPARE(filesBelow(tmp.path()), QStringList {QStringLiteral("plain")});
 }
 
-void TestWorkingCopy::makeReplacesLeftover_data() {
+void TestWorkingCopy::makeReplacesLeftover_data()
+{
     QTest::addColumn<QStringList>("leftovers");
-    QTest::newRow("copy") << QStringList{QStringLiteral("KV.dll")};
+    QTest::newRow("copy") << QStringList {QStringLiteral("KV.dll")};
     QTest::newRow("copy with hot journal")
-        << QStringList{QStringLiteral("KV.dll"), QStringLiteral("KV.dll-journal")};
-    QTest::newRow("copy with wal") << QStringList{
+        << QStringList {QStringLiteral("KV.dll"), QStringLiteral("KV.dll-journal")};
+    QTest::newRow("copy with wal") << QStringList {
         QStringLiteral("KV.dll"), QStringLiteral("KV.dll-wal"), QStringLiteral("KV.dll-shm")};
-    QTest::newRow("journal alone") << QStringList{QStringLiteral("KV.dll-journal")};
+    QTest::newRow("journal alone") << QStringList {QStringLiteral("KV.dll-journal")};
 }
 
-void TestWorkingCopy::makeReplacesLeftover() {
+void TestWorkingCopy::makeReplacesLeftover()
+{
     QFETCH(QStringList, leftovers);
     ScopedTempDir tmp;
     for (const QString &name : leftovers)
@@ -127,13 +138,16 @@ void TestWorkingCopy::makeReplacesLeftover() {
     WorkingCopy copy;
     copy.make();
     QCOMPARE(contents(tmp.workingCopy()), embeddedDatabase());
-    QCOMPARE(filesBelow(tmp.path()), QStringList{QStringLiteral("KV.dll")});
-    struct stat st {};
+    QCOMPARE(filesBelow(tmp.path()), QStringList {QStringLiteral("KV.dll")});
+    struct stat st
+    {
+    };
     QCOMPARE(::stat(QFile::encodeName(tmp.workingCopy()).constData(), &st), 0);
     QCOMPARE(st.st_mode & 0777, 0600u);
 }
 
-void TestWorkingCopy::linkIsNotWrittenThrough() {
+void TestWorkingCopy::linkIsNotWrittenThrough()
+{
     ScopedTempDir tmp;
     const QString victim = tmp.path() + QStringLiteral("/victim");
     write(victim, "precious");
@@ -146,7 +160,8 @@ void TestWorkingCopy::linkIsNotWrittenThrough() {
     QCOMPARE(contents(tmp.workingCopy()), embeddedDatabase());
 }
 
-void TestWorkingCopy::liveCopyOfAnotherInstanceIsLeftAlone() {
+void TestWorkingCopy::liveCopyOfAnotherInstanceIsLeftAlone()
+{
     ScopedTempDir tmp;
     WorkingCopy first;
     first.make();
@@ -166,13 +181,15 @@ void TestWorkingCopy::liveCopyOfAnotherInstanceIsLeftAlone() {
     QCOMPARE(contents(tmp.workingCopy()), before);
 }
 
-void TestWorkingCopy::unusableTempDirWritesNothing_data() {
+void TestWorkingCopy::unusableTempDirWritesNothing_data()
+{
     QTest::addColumn<QString>("tempDir"); // relative to a scratch directory
     QTest::newRow("missing") << "missing";
     QTest::newRow("under a regular file") << "plain/tmp";
 }
 
-void TestWorkingCopy::unusableTempDirWritesNothing() {
+void TestWorkingCopy::unusableTempDirWritesNothing()
+{
     QFETCH(QString, tempDir);
     ScopedTempDir tmp;
     write(tmp.path() + QStringLiteral("/plain"), "a regular file");
@@ -186,11 +203,12 @@ void TestWorkingCopy::unusableTempDirWritesNothing() {
     copy.discard();
     QDir::setCurrent(cwd);
     QCOMPARE(GetTempDir(), QString());
-    QCOMPARE(filesBelow(tmp.path()), QStringList{QStringLiteral("plain")});
+    QCOMPARE(filesBelow(tmp.path()), QStringList {QStringLiteral("plain")});
     QVERIFY(!QFile::exists(QStringLiteral("/KV.dll")));
 }
 
-void TestWorkingCopy::discardLeavesNothing() {
+void TestWorkingCopy::discardLeavesNothing()
+{
     ScopedTempDir tmp;
     WorkingCopy copy;
     copy.make();
@@ -199,7 +217,8 @@ void TestWorkingCopy::discardLeavesNothing() {
     QCOMPARE(filesBelow(tmp.path()), QStringList());
 }
 
-void TestWorkingCopy::discardSparesAFileThatIsNoLongerOurs() {
+void TestWorkingCopy::discardSparesAFileThatIsNoLongerOurs()
+{
     ScopedTempDir tmp;
     WorkingCopy copy;
     copy.make();

@@ -3,7 +3,8 @@
 #include <QLabel>
 
 // A label, or a picture, that the user can click.
-class ClickableLabel final : public QLabel {
+class ClickableLabel final : public QLabel
+{
     Q_OBJECT
 
 public:

@@ -7,7 +7,8 @@ class AdoQuery;
 // Shows a data set to the grid: one column per result column, headed by the field name, and
 // the vertical header as the indicator of the current row and its state. Edits made in the
 // grid go to the data set's current row.
-class DataSource final : public QAbstractTableModel {
+class DataSource final : public QAbstractTableModel
+{
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DataSource)
 
@@ -20,8 +21,8 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
+    QVariant headerData(
+        int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:

@@ -2,8 +2,11 @@
 
 #include "adoquery.h"
 #include "datasource.h"
+#include "messagebox.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 namespace {
 constexpr int kIndicatorWidth = 11;
@@ -11,7 +14,8 @@ constexpr int kRowHeight = 17;
 } // namespace
 
 DBGrid::DBGrid(QWidget *parent)
-    : QTableView(parent) {
+    : QTableView(parent)
+{
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
@@ -28,17 +32,20 @@ DBGrid::DBGrid(QWidget *parent)
     horizontalHeader()->setHighlightSections(false);
 }
 
-void DBGrid::setDataSource(DataSource *dataSource) {
+void DBGrid::setDataSource(DataSource *dataSource)
+{
     m_dataSource = dataSource;
     setModel(dataSource);
     connect(dataSet(), &AdoQuery::currentRowChanged, this, &DBGrid::followDataSet);
 }
 
-AdoQuery *DBGrid::dataSet() const {
+AdoQuery *DBGrid::dataSet() const
+{
     return m_dataSource->dataSet();
 }
 
-void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
+void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
     QTableView::currentChanged(current, previous);
     if (!current.isValid() || current.row() == dataSet()->currentRow())
         return;
@@ -51,9 +58,127 @@ void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
     }
 }
 
-void DBGrid::followDataSet(int row) {
+void DBGrid::followDataSet(int row)
+{
     if (row < 0 || currentIndex().row() == row)
         return;
     const int column = currentIndex().isValid() ? currentIndex().column() : 0;
     setCurrentIndex(m_dataSource->index(row, column));
+}
+
+void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const auto *line = qobject_cast<QLineEdit *>(editor);
+    const bool escapedUnchanged
+        = hint == QAbstractItemDelegate::RevertModelCache && line && !line->isModified();
+    const bool walks = hint == QAbstractItemDelegate::EditNextItem
+        || hint == QAbstractItemDelegate::EditPreviousItem;
+    QTableView::closeEditor(editor, walks ? QAbstractItemDelegate::NoHint : hint);
+    if (escapedUnchanged && dataSet()->isActive())
+        dataSet()->cancel();
+    else if (walks)
+        moveToCell(hint == QAbstractItemDelegate::EditNextItem);
+}
+
+void DBGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (!dataSet()->isActive()) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool plain = modifiers == Qt::NoModifier;
+    switch (event->key()) {
+    case Qt::Key_Insert:
+        if (!plain)
+            break;
+        dataSet()->insert();
+        return;
+    case Qt::Key_Delete:
+        if (modifiers != Qt::ControlModifier)
+            break;
+        deleteWhenConfirmed();
+        return;
+    case Qt::Key_Escape: dataSet()->cancel(); return;
+    case Qt::Key_Down:
+        if (!plain || dataSet()->currentRow() != dataSet()->recordCount() - 1)
+            break;
+        appendAtEnd();
+        return;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: moveToCell(event->key() == Qt::Key_Tab); return;
+    default: break;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DBGrid::moveToCell(bool forward)
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    const int columns = m_dataSource->columnCount();
+    const int step = forward ? 1 : -1;
+    for (int column = current.column() + step; column >= 0 && column < columns; column += step) {
+        if (!isColumnHidden(column)) {
+            setCurrentIndex(current.siblingAtColumn(column));
+            return;
+        }
+    }
+    // Past the row's last visible cell: on to the next row's first, or the previous row's last.
+    const int row = current.row() + step;
+    if (row >= dataSet()->recordCount()) {
+        appendAtEnd();
+    } else if (row < 0) {
+        return;
+    }
+    int column = forward ? 0 : columns - 1;
+    while (column >= 0 && column < columns && isColumnHidden(column))
+        column += step;
+    const int target = std::min(row, dataSet()->recordCount() - 1);
+    if (column >= 0 && column < columns)
+        setCurrentIndex(m_dataSource->index(target, column));
+}
+
+void DBGrid::appendAtEnd()
+{
+    // A new row that is still blank is not followed by another.
+    if (dataSet()->state() == AdoQuery::State::Insert && !dataSet()->isModified())
+        return;
+    dataSet()->append();
+}
+
+void DBGrid::deleteWhenConfirmed()
+{
+    if (dataSet()->isEmpty() || !confirm(QStringLiteral("Delete record?")))
+        return;
+    dataSet()->deleteCurrent();
+}
+
+void DBGrid::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    m_pressed = event->button() == Qt::LeftButton ? index : QModelIndex();
+    m_pressedWasCurrent = index.isValid() && index == currentIndex();
+    QTableView::mousePressEvent(event);
+}
+
+void DBGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTableView::mouseReleaseEvent(event);
+    const QModelIndex pressed = std::exchange(m_pressed, {});
+    if (event->button() != Qt::LeftButton || !pressed.isValid()
+        || indexAt(event->position().toPoint()) != pressed)
+        return;
+    if (m_pressedWasCurrent)
+        edit(pressed);
+    else if (pressed.row() == dataSet()->currentRow()) // the press may have failed to move there
+        emit cellClick(pressed.column());
+}
+
+void DBGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    // The second half of a double click is neither a new click nor a click on the current cell.
+    m_pressed = QModelIndex();
 }

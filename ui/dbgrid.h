@@ -6,8 +6,15 @@ class AdoQuery;
 class DataSource;
 
 // The record list: a table view over a data source whose current row is the data set's.
-// The vertical header is the indicator column.
-class DBGrid final : public QTableView {
+//
+// It behaves as a data grid does: the vertical header is the indicator column; a click on a
+// data cell that is not the current one reports cellClick, a click on the current cell opens
+// its editor; Insert inserts a row, Down or Tab on the last row appends one, Tab and Shift+Tab
+// walk the visible cells row by row without leaving the grid, Ctrl+Delete deletes the current
+// row once confirmed, Esc undoes the cell or else the row's edit. A changed row is posted when
+// the current row leaves it.
+class DBGrid final : public QTableView
+{
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DBGrid)
 
@@ -17,12 +24,25 @@ public:
     void setDataSource(DataSource *dataSource);
     DataSource *dataSource() const { return m_dataSource; }
 
+signals:
+    void cellClick(int column);
+
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     AdoQuery *dataSet() const;
     void followDataSet(int row);
+    void moveToCell(bool forward);
+    void appendAtEnd();
+    void deleteWhenConfirmed();
 
     DataSource *m_dataSource = nullptr;
+    QPersistentModelIndex m_pressed;
+    bool m_pressedWasCurrent = false;
 };

@@ -4,36 +4,55 @@
 
 namespace {
 
-QString &title() {
+QString &title()
+{
     static QString value;
     return value;
 }
 
-void showBox(QMessageBox::Icon icon, const QString &text) {
-    QMessageBox box(icon, applicationTitle(), text, QMessageBox::Ok);
-    box.exec();
+int showBox(QMessageBox::Icon icon, const QString &text,
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok)
+{
+    QMessageBox box(icon, applicationTitle(), text, buttons);
+    return box.exec();
 }
 
 } // namespace
 
-void setApplicationTitle(const QString &value) {
+void setApplicationTitle(const QString &value)
+{
     title() = value;
 }
 
-QString applicationTitle() {
+QString applicationTitle()
+{
     return title();
 }
 
-void ShowMessage(const QString &text) {
+void ShowMessage(const QString &text)
+{
     showBox(QMessageBox::NoIcon, text);
 }
 
-QString errorBoxText(const QString &message) {
+bool confirm(const QString &question)
+{
+    return showBox(QMessageBox::Question, question, QMessageBox::Ok | QMessageBox::Cancel)
+        == QMessageBox::Ok;
+}
+
+QString errorBoxText(const QString &message)
+{
     if (!message.isEmpty() && message.back() > u'.')
         return message + u'.';
     return message;
 }
 
-void showErrorBox(const QString &message) {
-    showBox(QMessageBox::Critical, errorBoxText(message));
+void showErrorDialog(const QString &text)
+{
+    showBox(QMessageBox::Critical, text);
+}
+
+void showErrorBox(const QString &message)
+{
+    showErrorDialog(errorBoxText(message));
 }

@@ -9,9 +9,15 @@ QString applicationTitle();
 // The program's own message: one OK button, no icon, centred on the screen.
 void ShowMessage(const QString &text);
 
+// A question with OK and Cancel; true for OK.
+bool confirm(const QString &question);
+
 // An exception's message as the error box shows it: a full stop is appended when the last
 // character comes after the full stop in character code.
 QString errorBoxText(const QString &message);
+
+// An error icon, one OK button, the text as it is.
+void showErrorDialog(const QString &text);
 
 // The error box for a failure that reached the event loop: error icon, one OK button.
 void showErrorBox(const QString &message);

@@ -2,13 +2,15 @@
 
 #include <QMouseEvent>
 
-void SearchEdit::mouseReleaseEvent(QMouseEvent *event) {
+void SearchEdit::mouseReleaseEvent(QMouseEvent *event)
+{
     QLineEdit::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton)
         emit clicked();
 }
 
-void SearchEdit::mouseDoubleClickEvent(QMouseEvent *event) {
+void SearchEdit::mouseDoubleClickEvent(QMouseEvent *event)
+{
     QLineEdit::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
         emit doubleClicked();

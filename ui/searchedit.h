@@ -3,7 +3,8 @@
 #include <QLineEdit>
 
 // A line edit that reports the user's clicks and double clicks.
-class SearchEdit final : public QLineEdit {
+class SearchEdit final : public QLineEdit
+{
     Q_OBJECT
 
 public:

@@ -5,14 +5,12 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QMessageBox>
 
-bool TrySetStyle(const QString &name) {
+bool TrySetStyle(const QString &name)
+{
     QFile file(resourcePath(name, QStringLiteral("VCLSTYLE")));
     if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        QMessageBox box(QMessageBox::Critical, applicationTitle(),
-                        QStringLiteral("Style '%1' not found").arg(name), QMessageBox::Ok);
-        box.exec();
+        showErrorDialog(QStringLiteral("Style '%1' not found").arg(name));
         return false;
     }
     qApp->setStyleSheet(QString::fromUtf8(file.readAll()));

@@ -12,13 +12,19 @@ namespace {
 
 constexpr QSize kClientSize(665, 612);
 constexpr int kStatusPanelWidths[] = {300, 150};
+constexpr int kTitleColumnWidth = 300;
 
-void useSongFont(QWidget *window) {
+QString totalCountText(int count)
+{
+    return QStringLiteral("共%1条信息").arg(count);
+}
+
+void useSongFont(QWidget *window)
+{
     // 宋体 is rarely installed on Linux: the Song-style faces stand in, in this order.
     QFont::insertSubstitutions(QStringLiteral("宋体"),
-                               {QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
-                                QStringLiteral("AR PL UMing CN"),
-                                QStringLiteral("WenQuanYi Zen Hei")});
+        {QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
+            QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Zen Hei")});
     QFont font(QStringLiteral("宋体"));
     font.setPixelSize(13);
     window->setFont(font);
@@ -28,15 +34,16 @@ void useSongFont(QWidget *window) {
 
 TForm1::TForm1(QWidget *parent)
     : QWidget(parent)
-    , ui(std::make_unique<Ui::TForm1>()) {
+    , ui(std::make_unique<Ui::TForm1>())
+{
     ADOConnection1.setObjectName(QStringLiteral("ADOConnection1"));
     ADOQuery1.setObjectName(QStringLiteral("ADOQuery1"));
     DataSource1.setObjectName(QStringLiteral("DataSource1"));
 
     useSongFont(this);
     ui->setupUi(this);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+        | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(kClientSize);
     QIcon icon;
     icon.addFile(QStringLiteral(":/pictures/form-icon-32.png"));
@@ -52,7 +59,7 @@ TForm1::TForm1(QWidget *parent)
     }
     ui->Label3->setText(ui->Label3->text() + u' ' + QStringLiteral(FANGXIA_SITE_HOST));
     for (QLabel *shortcut :
-         {ui->Label9, ui->Label10, ui->Label11, ui->Label12, ui->Label13, ui->Label14}) {
+        {ui->Label9, ui->Label10, ui->Label11, ui->Label12, ui->Label13, ui->Label14}) {
         QPalette green = shortcut->palette();
         green.setColor(QPalette::WindowText, QColor(0, 128, 0));
         shortcut->setPalette(green);
@@ -63,38 +70,132 @@ TForm1::TForm1(QWidget *parent)
     ui->DBGrid1->setDataSource(&DataSource1);
 
     connect(ui->Button_Close, &QPushButton::clicked, this, &TForm1::Button_CloseClick);
+    connect(ui->Button_Refresh, &QPushButton::clicked, this, &TForm1::Button_RefreshClick);
+    connect(ui->Button_Search, &QPushButton::clicked, this, &TForm1::Button_SearchClick);
+    connect(ui->searchkeyword, &SearchEdit::clicked, this, &TForm1::searchkeywordClick);
+    connect(ui->searchkeyword, &SearchEdit::doubleClicked, this, &TForm1::searchkeywordDblClick);
+    connect(ui->Label9, &ClickableLabel::clicked, this, &TForm1::Label9Click);
+    connect(ui->Label10, &ClickableLabel::clicked, this, &TForm1::Label10Click);
+    connect(ui->Label11, &ClickableLabel::clicked, this, &TForm1::Label11Click);
+    connect(ui->Label12, &ClickableLabel::clicked, this, &TForm1::Label12Click);
+    connect(ui->Label13, &ClickableLabel::clicked, this, &TForm1::Label13Click);
+    connect(ui->Label14, &ClickableLabel::clicked, this, &TForm1::Label14Click);
 
     FormCreate();
 }
 
 TForm1::~TForm1() = default;
 
-void TForm1::closeEvent(QCloseEvent *event) {
+void TForm1::closeEvent(QCloseEvent *event)
+{
     FormClose();
     event->accept();
 }
 
-void TForm1::FormCreate() {
+void TForm1::FormCreate()
+{
     try {
         setWindowTitle(windowTitle() + u' ' + ui->Edit_SoftVer->text());
         m_workingCopy.make();
         ADOConnection1.setDataSource(WorkingCopy::path());
         openAllRecipes(ADOQuery1);
-        setStatusText(QStringLiteral("共%1条信息").arg(ADOQuery1.recordCount()));
+        setStatusText(totalCountText(ADOQuery1.recordCount()));
+        ui->Button_Refresh->click();
     } catch (...) {
         ShowMessage(QStringLiteral("程序发生未知错误,请联系客服！"));
     }
 }
 
-void TForm1::FormClose() {
+void TForm1::FormClose()
+{
     ADOConnection1.close();
     m_workingCopy.discard();
 }
 
-void TForm1::Button_CloseClick() {
+void TForm1::Button_CloseClick()
+{
     close();
 }
 
-void TForm1::setStatusText(const QString &text) {
+void TForm1::Button_RefreshClick()
+{
+    openListing(ADOQuery1);
+    arrangeColumns();
+    setStatusText(totalCountText(ADOQuery1.recordCount()));
+}
+
+void TForm1::Button_SearchClick()
+{
+    const QString keyword = ui->searchkeyword->text();
+    if (keyword.isEmpty()) {
+        ShowMessage(QStringLiteral("请输入搜索关键词！"));
+        return;
+    }
+    openSearch(ADOQuery1, keyword);
+    setStatusText(
+        QStringLiteral("关于%1的信息,共搜索到%2条").arg(keyword).arg(ADOQuery1.recordCount()));
+    if (ADOQuery1.isEmpty()) {
+        ShowMessage(QStringLiteral("对不起没有找到相关信息！请重新输入关键词"));
+        openAllRecipes(ADOQuery1);
+    }
+    arrangeColumns();
+}
+
+void TForm1::searchkeywordClick()
+{
+    ui->searchkeyword->clear();
+}
+
+void TForm1::searchkeywordDblClick()
+{
+    ui->searchkeyword->clear();
+}
+
+void TForm1::Label9Click()
+{
+    searchFor(QStringLiteral("风湿"));
+}
+
+void TForm1::Label10Click()
+{
+    searchFor(QStringLiteral("跌打"));
+}
+
+void TForm1::Label11Click()
+{
+    searchFor(QStringLiteral("活血"));
+}
+
+void TForm1::Label12Click()
+{
+    searchFor(QStringLiteral("阳痿"));
+}
+
+void TForm1::Label13Click()
+{
+    searchFor(QStringLiteral("气血"));
+}
+
+void TForm1::Label14Click()
+{
+    searchFor(QStringLiteral("清热"));
+}
+
+void TForm1::searchFor(const QString &keyword)
+{
+    ui->searchkeyword->setText(keyword);
+    ui->Button_Search->click();
+}
+
+// The list shows titles only: the number and the text stay in the data set for the handlers.
+void TForm1::arrangeColumns()
+{
+    ui->DBGrid1->setColumnHidden(0, true);
+    ui->DBGrid1->setColumnHidden(2, true);
+    ui->DBGrid1->setColumnWidth(1, kTitleColumnWidth);
+}
+
+void TForm1::setStatusText(const QString &text)
+{
     m_statusPanels[0]->setText(text);
 }

@@ -22,7 +22,8 @@ class TForm1;
 // (store/). Every user action runs one handler below; the handlers ask the store to run its
 // statements (store/recipequeries.h) and show the outcome. A failure that a handler does not
 // handle travels up to the application object, which shows it in the error box (app/).
-class TForm1 final : public QWidget {
+class TForm1 final : public QWidget
+{
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TForm1)
 
@@ -38,14 +39,26 @@ private:
     void FormCreate();
     void FormClose();
     void Button_CloseClick();
+    void Button_RefreshClick();
+    void Button_SearchClick();
+    void searchkeywordClick();
+    void searchkeywordDblClick();
+    void Label9Click();
+    void Label10Click();
+    void Label11Click();
+    void Label12Click();
+    void Label13Click();
+    void Label14Click();
 
+    void searchFor(const QString &keyword);
+    void arrangeColumns();
     void setStatusText(const QString &text);
 
     // Declared first so that it goes last: the connection closes before the copy is deleted.
     WorkingCopy m_workingCopy;
     AdoConnection ADOConnection1;
-    AdoQuery ADOQuery1{&ADOConnection1};
-    DataSource DataSource1{&ADOQuery1};
+    AdoQuery ADOQuery1 {&ADOConnection1};
+    DataSource DataSource1 {&ADOQuery1};
     std::unique_ptr<Ui::TForm1> ui;
     QLabel *m_statusPanels[2] = {};
 };

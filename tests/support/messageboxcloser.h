@@ -9,11 +9,13 @@
 // Answers every modal message box that appears while it lives, the way a user would, and
 // remembers what each one said. A repeating timer, because the box may not exist yet when
 // the code that shows it starts running.
-class MessageBoxCloser final : public QObject {
+class MessageBoxCloser final : public QObject
+{
     Q_OBJECT
 
 public:
-    struct Seen {
+    struct Seen
+    {
         QString title;
         QString text;
         QMessageBox::Icon icon;

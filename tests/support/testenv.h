@@ -4,7 +4,8 @@
 #include <QTemporaryDir>
 
 // Points TMPDIR at a fresh directory for one test and back when it goes.
-class ScopedTempDir final {
+class ScopedTempDir final
+{
 public:
     ScopedTempDir();
     ~ScopedTempDir();

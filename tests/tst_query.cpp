@@ -1,0 +1,298 @@
+// The query: snapshot, current row, edits posted by key, and the search statement's matching.
+#include "adoconnection.h"
+#include "adoquery.h"
+#include "collectiondatabase.h"
+#include "recipequeries.h"
+#include "storeerror.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QList<Recipe> kFixture = {
+    {1, QStringLiteral("人参酒"), QStringLiteral("人参30克，白酒500毫升。")},
+    {2, QStringLiteral("木瓜酒"), std::nullopt},
+    {3, QStringLiteral("百分酒"), QStringLiteral("含酒精50%的白酒")},
+    {4, QStringLiteral("引号酒"), QStringLiteral("名曰\"老窖\"，又称'陈酿'")},
+    {5, QStringLiteral("符号酒"), QStringLiteral("a_b [注] c\\d BR")},
+};
+
+QList<qint64> ids(const AdoQuery &query)
+{
+    QList<qint64> out;
+    for (int row = 0; row < query.recordCount(); ++row)
+        out.append(query.value(row, 0).toLongLong());
+    return out;
+}
+
+} // namespace
+
+class TestQuery final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void openTakesSnapshot();
+    void closedDataSetRefuses_data();
+    void closedDataSetRefuses();
+    void openWithoutDataSource();
+    void moveByClamps_data();
+    void moveByClamps();
+    void searchMatchesLikeLike_data();
+    void searchMatchesLikeLike();
+    void editIsPostedWhenTheRowIsLeft();
+    void cancelRestoresTheRow();
+    void keyCannotBeEdited();
+    void insertedRowGetsNextKey();
+    void blankInsertedRowIsDropped();
+    void deleteRemovesTheRow();
+    void refusedEditStaysInEdit_data();
+    void refusedEditStaysInEdit();
+
+private:
+    QString titleInFile(qint64 id);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<AdoConnection> m_connection;
+    std::unique_ptr<AdoQuery> m_query;
+};
+
+void TestQuery::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    const QString path = m_dir->filePath(QStringLiteral("KV.dll"));
+    createCollectionDatabase(path, kFixture);
+    m_connection = std::make_unique<AdoConnection>();
+    m_connection->setObjectName(QStringLiteral("ADOConnection1"));
+    m_connection->setDataSource(path);
+    m_query = std::make_unique<AdoQuery>(m_connection.get());
+    m_query->setObjectName(QStringLiteral("ADOQuery1"));
+}
+
+void TestQuery::cleanup()
+{
+    m_query.reset();
+    m_connection.reset();
+    m_dir.reset();
+}
+
+QString TestQuery::titleInFile(qint64 id)
+{
+    QSqlQuery query(m_connection->database());
+    query.prepare(QStringLiteral("SELECT 标题 FROM data WHERE 编号 = ?"));
+    query.addBindValue(id);
+    if (!query.exec() || !query.next())
+        return QStringLiteral("<no row>");
+    return query.value(0).toString();
+}
+
+void TestQuery::openTakesSnapshot()
+{
+    openAllRecipes(*m_query);
+    QCOMPARE(m_query->recordCount(), 5);
+    QCOMPARE(m_query->fieldCount(), 3);
+    QCOMPARE(m_query->fieldName(0), QStringLiteral("编号"));
+    QCOMPARE(m_query->fieldName(1), QStringLiteral("标题"));
+    QCOMPARE(m_query->fieldName(2), QStringLiteral("内容"));
+    QCOMPARE(ids(*m_query), (QList<qint64> {1, 2, 3, 4, 5}));
+    QCOMPARE(m_query->currentRow(), 0);
+    QVERIFY(m_query->value(1, 2).isNull());
+
+    // A snapshot: rows deleted behind its back are still there until it opens again.
+    QVERIFY(QSqlQuery(m_connection->database()).exec(QStringLiteral("DELETE FROM data")));
+    QCOMPARE(m_query->recordCount(), 5);
+    openListing(*m_query);
+    QVERIFY(m_query->isEmpty());
+    QCOMPARE(m_query->currentRow(), -1);
+}
+
+void TestQuery::closedDataSetRefuses_data()
+{
+    QTest::addColumn<std::function<void(AdoQuery &)>>("operation");
+    QTest::newRow("moveBy") << std::function<void(AdoQuery &)>([](AdoQuery &q) { q.moveBy(1); });
+    QTest::newRow("field") << std::function<void(AdoQuery &)>([](AdoQuery &q) { q.field(2); });
+    QTest::newRow("setValue") << std::function<void(AdoQuery &)>(
+        [](AdoQuery &q) { q.setValue(1, QStringLiteral("x")); });
+    QTest::newRow("insert") << std::function<void(AdoQuery &)>([](AdoQuery &q) { q.insert(); });
+    QTest::newRow("delete") << std::function<void(AdoQuery &)>(
+        [](AdoQuery &q) { q.deleteCurrent(); });
+}
+
+void TestQuery::closedDataSetRefuses()
+{
+    QFETCH(std::function<void(AdoQuery &)>, operation);
+    try {
+        operation(*m_query);
+        QFAIL("no exception");
+    } catch (const StoreError &e) {
+        QCOMPARE(e.message(),
+            QStringLiteral("ADOQuery1: Cannot perform this operation on a closed dataset"));
+    }
+}
+
+void TestQuery::openWithoutDataSource()
+{
+    AdoConnection unset;
+    unset.setObjectName(QStringLiteral("ADOConnection1"));
+    AdoQuery query(&unset);
+    QVERIFY_THROWS_EXCEPTION(StoreError, openAllRecipes(query));
+    QVERIFY(!query.isActive());
+    QVERIFY(!unset.isConnected());
+}
+
+void TestQuery::moveByClamps_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("distance");
+    QTest::addColumn<int>("to");
+    QTest::newRow("forward") << 1 << 1 << 2;
+    QTest::newRow("back") << 1 << -1 << 0;
+    QTest::newRow("past the last") << 4 << 1 << 4;
+    QTest::newRow("before the first") << 0 << -1 << 0;
+    QTest::newRow("far") << 2 << 100 << 4;
+}
+
+void TestQuery::moveByClamps()
+{
+    QFETCH(int, from);
+    QFETCH(int, distance);
+    QFETCH(int, to);
+    openAllRecipes(*m_query);
+    m_query->moveTo(from);
+    m_query->moveBy(distance);
+    QCOMPARE(m_query->currentRow(), to);
+}
+
+void TestQuery::searchMatchesLikeLike_data()
+{
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QList<qint64>>("found");
+    QTest::newRow("in a title") << "人参" << QList<qint64> {1};
+    QTest::newRow("in a text only") << "白酒" << QList<qint64> {1, 3};
+    QTest::newRow("% matches any run") << "%" << QList<qint64> {1, 2, 3, 4, 5};
+    QTest::newRow("_ matches one character") << "a_b" << QList<qint64> {5};
+    QTest::newRow("_ in between") << "人_酒" << QList<qint64> {1};
+    QTest::newRow("apostrophe is a character") << "'陈酿'" << QList<qint64> {4};
+    QTest::newRow("double quote is a character") << "\"老窖\"" << QList<qint64> {4};
+    QTest::newRow("injection finds nothing") << "' OR 1=1 --" << QList<qint64> {};
+    QTest::newRow("[ is a character") << "[注]" << QList<qint64> {5};
+    QTest::newRow("backslash is a character") << "c\\d" << QList<qint64> {5};
+    QTest::newRow("ASCII letters ignore case") << "br" << QList<qint64> {5};
+    QTest::newRow("spaces are not trimmed") << " c" << QList<qint64> {5};
+    QTest::newRow("no match") << "鹿茸" << QList<qint64> {};
+}
+
+void TestQuery::searchMatchesLikeLike()
+{
+    QFETCH(QString, keyword);
+    QFETCH(QList<qint64>, found);
+    openSearch(*m_query, keyword);
+    QCOMPARE(ids(*m_query), found);
+}
+
+void TestQuery::editIsPostedWhenTheRowIsLeft()
+{
+    openListing(*m_query);
+    m_query->setValue(1, QStringLiteral("新人参酒"));
+    QCOMPARE(m_query->state(), AdoQuery::State::Edit);
+    QCOMPARE(m_query->value(0, 1).toString(), QStringLiteral("新人参酒"));
+    QCOMPARE(titleInFile(1), QStringLiteral("人参酒"));
+    m_query->moveBy(1);
+    QCOMPARE(m_query->state(), AdoQuery::State::Browse);
+    QCOMPARE(titleInFile(1), QStringLiteral("新人参酒"));
+    openListing(*m_query);
+    QCOMPARE(m_query->value(0, 1).toString(), QStringLiteral("新人参酒"));
+}
+
+void TestQuery::cancelRestoresTheRow()
+{
+    openListing(*m_query);
+    m_query->setValue(1, QStringLiteral("改了"));
+    m_query->cancel();
+    QCOMPARE(m_query->state(), AdoQuery::State::Browse);
+    QCOMPARE(m_query->value(0, 1).toString(), QStringLiteral("人参酒"));
+    m_query->moveBy(1);
+    QCOMPARE(titleInFile(1), QStringLiteral("人参酒"));
+}
+
+void TestQuery::keyCannotBeEdited()
+{
+    openListing(*m_query);
+    QVERIFY(!m_query->canModify(0));
+    QVERIFY(m_query->canModify(1));
+    QVERIFY_THROWS_EXCEPTION(StoreError, m_query->setValue(0, 99));
+    QCOMPARE(m_query->state(), AdoQuery::State::Browse);
+}
+
+void TestQuery::insertedRowGetsNextKey()
+{
+    openListing(*m_query);
+    m_query->moveTo(2);
+    m_query->insert();
+    QCOMPARE(m_query->currentRow(), 2);
+    QCOMPARE(m_query->recordCount(), 6);
+    m_query->setValue(1, QStringLiteral("新酒"));
+    m_query->post();
+    QCOMPARE(m_query->value(2, 0).toLongLong(), 6);
+    QCOMPARE(titleInFile(6), QStringLiteral("新酒"));
+    openListing(*m_query);
+    QCOMPARE(ids(*m_query), (QList<qint64> {1, 2, 3, 4, 5, 6}));
+}
+
+void TestQuery::blankInsertedRowIsDropped()
+{
+    openListing(*m_query);
+    m_query->moveTo(1);
+    m_query->insert();
+    m_query->moveTo(3); // the row that was at 3 before the blank row came
+    QCOMPARE(m_query->recordCount(), 5);
+    QCOMPARE(m_query->value(m_query->currentRow(), 0).toLongLong(), 3);
+    m_query->append();
+    m_query->post();
+    QCOMPARE(ids(*m_query), (QList<qint64> {1, 2, 3, 4, 5}));
+}
+
+void TestQuery::deleteRemovesTheRow()
+{
+    openListing(*m_query);
+    m_query->moveTo(4);
+    m_query->deleteCurrent();
+    QCOMPARE(ids(*m_query), (QList<qint64> {1, 2, 3, 4}));
+    QCOMPARE(m_query->currentRow(), 3);
+    QCOMPARE(titleInFile(5), QStringLiteral("<no row>"));
+}
+
+void TestQuery::refusedEditStaysInEdit_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("255 characters") << 255 << true;
+    QTest::newRow("256 characters") << 256 << false;
+}
+
+void TestQuery::refusedEditStaysInEdit()
+{
+    QFETCH(int, length);
+    QFETCH(bool, stored);
+    openListing(*m_query);
+    const QString title(length, u'酒');
+    m_query->setValue(1, title);
+    if (stored) {
+        m_query->moveBy(1);
+        QCOMPARE(titleInFile(1), title);
+        return;
+    }
+    QVERIFY_THROWS_EXCEPTION(StoreError, m_query->moveBy(1));
+    QCOMPARE(m_query->currentRow(), 0);
+    QCOMPARE(m_query->state(), AdoQuery::State::Edit);
+    QCOMPARE(m_query->value(0, 1).toString(), title);
+    QCOMPARE(titleInFile(1), QStringLiteral("人参酒"));
+}
+
+QTEST_GUILESS_MAIN(TestQuery)
+#include "tst_query.moc"
