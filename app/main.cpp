@@ -5,8 +5,10 @@
 
 #include <QIcon>
 
-int main(int argc, char *argv[]) {
+int main(int argc, char *argv[])
+{
     Application app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.tanxishuwu.Fangxia"));
     setApplicationTitle(QStringLiteral("蘅芜方匣查询"));
     QIcon icon;
     icon.addFile(QStringLiteral(":/pictures/app-icon-16.png"));

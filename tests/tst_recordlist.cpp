@@ -1,11 +1,8 @@
 // The record list: listing, search, the topic shortcuts, the search box and in-place editing,
 // on the shipped collection.
-#include "application.h"
-#include "messagebox.h"
 #include "support/messageboxcloser.h"
-#include "support/testenv.h"
-#include "support/windowdriver.h"
-#include "tform1.h"
+#include "support/testmain.h"
+#include "support/windowfixture.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -69,26 +66,21 @@ private:
     void typeIntoTitle(int row, const QString &text);
     void columnsArranged();
 
-    std::unique_ptr<ScopedTempDir> m_tmp;
-    std::unique_ptr<TForm1> m_window;
-    std::unique_ptr<WindowDriver> m_ui;
+    std::unique_ptr<WindowFixture> m_fixture;
+    WindowDriver *m_ui = nullptr;
+    ScopedTempDir *m_tmp = nullptr;
 };
 
 void TestRecordList::init()
 {
-    m_tmp = std::make_unique<ScopedTempDir>();
-    m_window = std::make_unique<TForm1>();
-    m_window->show();
-    QApplication::setActiveWindow(m_window.get());
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    m_ui = std::make_unique<WindowDriver>(*m_window);
+    m_fixture = std::make_unique<WindowFixture>();
+    m_ui = &m_fixture->ui;
+    m_tmp = &m_fixture->tmp;
 }
 
 void TestRecordList::cleanup()
 {
-    m_ui.reset();
-    m_window.reset();
-    m_tmp.reset();
+    m_fixture.reset();
 }
 
 void TestRecordList::columnsArranged()
@@ -385,12 +377,6 @@ void TestRecordList::overlongTitleIsRefused()
     QCOMPARE(titleOnDisk(m_tmp->workingCopy(), 1), before);
 }
 
-int main(int argc, char *argv[])
-{
-    Application app(argc, argv);
-    setApplicationTitle(QStringLiteral("蘅芜方匣查询"));
-    TestRecordList test;
-    return QTest::qExec(&test, argc, argv);
-}
+FANGXIA_WINDOW_TEST_MAIN(TestRecordList)
 
 #include "tst_recordlist.moc"

@@ -1,13 +1,13 @@
 // The main window: its layout, its life from start-up to close, and the error box.
 #include "adoconnection.h"
 #include "adoquery.h"
-#include "application.h"
 #include "datasource.h"
 #include "messagebox.h"
 #include "storeerror.h"
 #include "stylemanager.h"
 #include "support/messageboxcloser.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 #include "tform1.h"
 
 #include <QLabel>
@@ -385,12 +385,6 @@ void TestWindow::escapedExceptionShowsErrorBox()
     QVERIFY(!button.isDown());
 }
 
-int main(int argc, char *argv[])
-{
-    Application app(argc, argv);
-    setApplicationTitle(kTitle);
-    TestWindow test;
-    return QTest::qExec(&test, argc, argv);
-}
+FANGXIA_WINDOW_TEST_MAIN(TestWindow)
 
 #include "tst_window.moc"

@@ -3,16 +3,26 @@
 
 #include "messagebox.h"
 #include "recipequeries.h"
+#include "recipetext.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFont>
 #include <QScreen>
+#include <QScrollBar>
 
 namespace {
 
 constexpr QSize kClientSize(665, 612);
 constexpr int kStatusPanelWidths[] = {300, 150};
 constexpr int kTitleColumnWidth = 300;
+
+// Each page's address ends in the version text, exactly as the About page holds it.
+const QString kHomePage = QStringLiteral("http://" FANGXIA_SITE_HOST "/?v=Korvel");
+const QString kOnlineEdition
+    = QStringLiteral("http://" FANGXIA_SITE_HOST "/Class.asp?ID=120&v=Korvel");
+const QString kDownloads = QStringLiteral("http://" FANGXIA_UPDATE_HOST "/?v=Korvel");
 
 QString totalCountText(int count)
 {
@@ -80,6 +90,12 @@ TForm1::TForm1(QWidget *parent)
     connect(ui->Label12, &ClickableLabel::clicked, this, &TForm1::Label12Click);
     connect(ui->Label13, &ClickableLabel::clicked, this, &TForm1::Label13Click);
     connect(ui->Label14, &ClickableLabel::clicked, this, &TForm1::Label14Click);
+    connect(ui->DBGrid1, &DBGrid::cellClick, this, &TForm1::DBGrid1CellClick);
+    connect(ui->Button_Copy, &QPushButton::clicked, this, &TForm1::Button_CopyClick);
+    connect(ui->Image1, &ClickableLabel::clicked, this, &TForm1::Image1Click);
+    connect(ui->Label3, &ClickableLabel::clicked, this, &TForm1::Label3Click);
+    connect(ui->Button_Web, &QPushButton::clicked, this, &TForm1::Button_WebClick);
+    connect(ui->Button_Updata, &QPushButton::clicked, this, &TForm1::Button_UpdataClick);
 
     FormCreate();
 }
@@ -101,6 +117,7 @@ void TForm1::FormCreate()
         openAllRecipes(ADOQuery1);
         setStatusText(totalCountText(ADOQuery1.recordCount()));
         ui->Button_Refresh->click();
+        installWheelHook();
     } catch (...) {
         ShowMessage(QStringLiteral("程序发生未知错误,请联系客服！"));
     }
@@ -179,6 +196,79 @@ void TForm1::Label13Click()
 void TForm1::Label14Click()
 {
     searchFor(QStringLiteral("清热"));
+}
+
+void TForm1::DBGrid1CellClick(int /*column*/)
+{
+    ui->Memo_Info->setPlainText(formatRecipeText(ADOQuery1.field(2).toString()));
+}
+
+void TForm1::Button_CopyClick()
+{
+    if (ui->Memo_Info->toPlainText().isEmpty()) {
+        ShowMessage(QStringLiteral("请选择一条信息再复制！"));
+        return;
+    }
+    ui->Memo_Info->selectAll();
+    ui->Memo_Info->copy();
+    ShowMessage(QStringLiteral("该信息已经拷贝到剪切板."));
+}
+
+void TForm1::Image1Click()
+{
+    openPage(kHomePage);
+}
+
+void TForm1::Label3Click()
+{
+    openPage(kHomePage);
+}
+
+void TForm1::Button_WebClick()
+{
+    openPage(kOnlineEdition);
+}
+
+void TForm1::Button_UpdataClick()
+{
+    openPage(kDownloads);
+}
+
+void TForm1::openPage(const QString &prefix)
+{
+    // Whether a browser opened is not the program's concern.
+    QDesktopServices::openUrl(QUrl(prefix + ui->Edit_SoftVer->text(), QUrl::TolerantMode));
+}
+
+// Every wheel event over the list, its scroll bars included, goes to NewGridWndProc first.
+void TForm1::installWheelHook()
+{
+    for (QWidget *part : {static_cast<QWidget *>(ui->DBGrid1), ui->DBGrid1->viewport(),
+             static_cast<QWidget *>(ui->DBGrid1->verticalScrollBar()),
+             static_cast<QWidget *>(ui->DBGrid1->horizontalScrollBar())})
+        part->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window filters only the list's parts, so every wheel event here is the list's.
+    if (event->type() == QEvent::Wheel)
+        return NewGridWndProc(static_cast<QWheelEvent *>(event));
+    return QWidget::eventFilter(watched, event);
+}
+
+// One row per wheel event, whatever its distance: towards the user is the next recipe.
+// Horizontal wheeling, and the empty events that only open or close a touchpad gesture,
+// stay the list's own.
+bool TForm1::NewGridWndProc(QWheelEvent *event)
+{
+    const int distance = event->angleDelta().y();
+    const bool gestureEdge = event->angleDelta().isNull() && event->phase() != Qt::NoScrollPhase
+        && event->phase() != Qt::ScrollUpdate;
+    if ((distance == 0 && event->angleDelta().x() != 0) || gestureEdge)
+        return false;
+    ADOQuery1.moveBy(distance < 0 ? 1 : -1);
+    return true;
 }
 
 void TForm1::searchFor(const QString &keyword)

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QLabel;
+class QWheelEvent;
 
 namespace Ui {
 class TForm1;
@@ -34,6 +35,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();
@@ -49,7 +51,16 @@ private:
     void Label12Click();
     void Label13Click();
     void Label14Click();
+    void DBGrid1CellClick(int column);
+    void Button_CopyClick();
+    void Image1Click();
+    void Label3Click();
+    void Button_WebClick();
+    void Button_UpdataClick();
+    bool NewGridWndProc(QWheelEvent *event);
 
+    void installWheelHook();
+    void openPage(const QString &prefix);
     void searchFor(const QString &keyword);
     void arrangeColumns();
     void setStatusText(const QString &text);

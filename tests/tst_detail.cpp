@@ -1,0 +1,287 @@
+// Reading a recipe: the rewrite of the stored text, which clicks show it, and copying it.
+#include "recipetext.h"
+#include "support/messageboxcloser.h"
+#include "support/testmain.h"
+#include "support/windowfixture.h"
+
+#include <QClipboard>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QString kCopied = QStringLiteral("该信息已经拷贝到剪切板.");
+const QString kNothingToCopy = QStringLiteral("请选择一条信息再复制！");
+const QString kSite = QStringLiteral("http://" FANGXIA_SITE_HOST "/");
+
+QString storedText(const WindowDriver &ui, int row)
+{
+    return ui.grid()->model()->index(row, 2).data().toString();
+}
+
+// The pane's plain text for a row's recipe: the rewrite, with the pane's own line breaks.
+QString paneText(const WindowDriver &ui, int row)
+{
+    return formatRecipeText(storedText(ui, row))
+        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+int rowOfRecord(const WindowDriver &ui, int id)
+{
+    for (int row = 0; row < ui.rows(); ++row) {
+        if (ui.grid()->model()->index(row, 0).data().toInt() == id)
+            return row;
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestDetail final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void rewrite_data();
+    void rewrite();
+    void rewriteOfEveryStoredText();
+
+    void firstClickAfterOpenShows();
+    void clickOnTheCurrentCellEdits_data();
+    void clickOnTheCurrentCellEdits();
+    void clicksOutsideTheDataCellsShowNothing_data();
+    void clicksOutsideTheDataCellsShowNothing();
+    void doubleClickShowsWithoutEditor();
+    void commandsLeaveThePaneAlone();
+    void recordWithoutTextEmptiesThePane();
+
+    void copy_data();
+    void copy();
+
+private:
+    std::unique_ptr<WindowFixture> m_fixture;
+    WindowDriver *m_ui = nullptr;
+};
+
+void TestDetail::init()
+{
+    m_fixture = std::make_unique<WindowFixture>();
+    m_ui = &m_fixture->ui;
+}
+
+void TestDetail::cleanup()
+{
+    m_fixture.reset();
+}
+
+void TestDetail::rewrite_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("no markup") << "人参酒"
+                               << "人参酒";
+    QTest::newRow("<br> goes, no break comes") << "甲<br>说明：乙"
+                                               << "甲说明：乙";
+    QTest::newRow("<br> is removed once") << "<b<br>r>"
+                                          << "<br>";
+    QTest::newRow("leading heading") << "【配方】甲"
+                                     << "\r\n【配方】甲";
+    QTest::newRow("CR LF before a heading") << "名\r\n【配方】甲"
+                                            << "名\r\n\r\n【配方】甲";
+    QTest::newRow("every heading") << "【配方】甲<br>【用法】乙"
+                                   << "\r\n【配方】甲\r\n【用法】乙";
+    QTest::newRow("every #") << "a#b##c#"
+                             << "abc";
+    QTest::newRow("every brand") << "甲檀溪书屋乙檀溪书屋"
+                                 << "甲\r\n\r\n   檀溪书屋乙\r\n\r\n   檀溪书屋";
+    QTest::newRow("worked example")
+        << "某酒——（某症）<br>（《某书》）<br>【配方】甲10克。<br>【用法】日服1次。#檀溪书屋 "
+            + kSite
+        << "某酒——（某症）（《某书》）\r\n【配方】甲10克。\r\n【用法】日服1次。\r\n\r\n   檀溪书屋 "
+            + kSite;
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestDetail::rewrite()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QCOMPARE(formatRecipeText(stored), shown);
+}
+
+void TestDetail::rewriteOfEveryStoredText()
+{
+    // What the pane shows for each shipped text, against the rules read as a user sees them.
+    for (int row = 0; row < m_ui->rows(); ++row) {
+        const QString stored = storedText(*m_ui, row);
+        const QString shown = formatRecipeText(stored);
+        QVERIFY(!shown.contains(u"<br>") || stored.contains(u"<b<br>r>"));
+        QVERIFY(!shown.contains(u'#'));
+        QCOMPARE(shown.count(u"\r\n【"), stored.count(u'【'));
+        QCOMPARE(shown.count(u"\r\n\r\n   檀溪书屋"), stored.count(u"檀溪书屋"));
+        if (stored.contains(u"<br>") && !stored.startsWith(u'【')) {
+            // Layout A and B: the first line runs on to the first heading.
+            QVERIFY(!shown.section(QStringLiteral("\r\n"), 0, 0).isEmpty());
+        }
+    }
+}
+
+void TestDetail::firstClickAfterOpenShows()
+{
+    for (const QString &command :
+        {QStringLiteral("start"), QStringLiteral("Button_Refresh"), QStringLiteral("Label9")}) {
+        if (command != u"start")
+            m_ui->click(command);
+        m_ui->pane()->clear();
+        m_ui->clickTitle(0);
+        QCOMPARE(m_ui->pane()->toPlainText(), paneText(*m_ui, 0));
+        QVERIFY(!m_ui->editor());
+    }
+}
+
+void TestDetail::clickOnTheCurrentCellEdits_data()
+{
+    QTest::addColumn<QString>("move"); // how the current row reaches row 1 after row 0 was shown
+    QTest::newRow("same title again") << "none";
+    QTest::newRow("after Down") << "key";
+    QTest::newRow("after the wheel") << "wheel";
+}
+
+void TestDetail::clickOnTheCurrentCellEdits()
+{
+    QFETCH(QString, move);
+    m_ui->clickTitle(0);
+    const QString shown = m_ui->pane()->toPlainText();
+    int current = 0;
+    if (move == u"key") {
+        QTest::keyClick(m_ui->grid(), Qt::Key_Down);
+        current = 1;
+    } else if (move == u"wheel") {
+        QWheelEvent wheel(QPointF(20, 20), m_ui->grid()->viewport()->mapToGlobal(QPointF(20, 20)),
+            {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(m_ui->grid()->viewport(), &wheel);
+        current = 1;
+    }
+    QCOMPARE(m_ui->grid()->currentIndex().row(), current);
+    m_ui->clickTitle(current);
+    QVERIFY(m_ui->editor());
+    QCOMPARE(m_ui->pane()->toPlainText(), shown);
+
+    m_ui->clickTitle(current + 1); // any other title still shows
+    QVERIFY(!m_ui->editor());
+    QCOMPARE(m_ui->pane()->toPlainText(), paneText(*m_ui, current + 1));
+}
+
+void TestDetail::clicksOutsideTheDataCellsShowNothing_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("title row") << "header";
+    QTest::newRow("indicator column") << "indicator";
+    QTest::newRow("below the last row") << "below";
+    QTest::newRow("right button on a title") << "right";
+}
+
+void TestDetail::clicksOutsideTheDataCellsShowNothing()
+{
+    QFETCH(QString, where);
+    QTableView *grid = m_ui->grid();
+    m_ui->click(QStringLiteral("Label12")); // six rows: room below them
+    const QRect cell = grid->visualRect(grid->model()->index(1, 1));
+    if (where == u"header")
+        QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(20, 5));
+    else if (where == u"indicator")
+        QTest::mouseClick(
+            grid->verticalHeader()->viewport(), Qt::LeftButton, {}, QPoint(5, cell.center().y()));
+    else if (where == u"below")
+        QTest::mouseClick(
+            grid->viewport(), Qt::LeftButton, {}, QPoint(20, grid->viewport()->height() - 5));
+    else
+        QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, cell.center());
+    QCOMPARE(m_ui->pane()->toPlainText(), QString());
+    QVERIFY(!m_ui->editor());
+}
+
+void TestDetail::doubleClickShowsWithoutEditor()
+{
+    QTableView *grid = m_ui->grid();
+    const QPoint at = grid->visualRect(grid->model()->index(2, 1)).center();
+    // As the window system delivers it: a click, then a press that is also a double click.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(m_ui->pane()->toPlainText(), paneText(*m_ui, 2));
+    QVERIFY(!m_ui->editor());
+}
+
+void TestDetail::commandsLeaveThePaneAlone()
+{
+    m_ui->clickTitle(3);
+    const QString shown = m_ui->pane()->toPlainText();
+    QVERIFY(!shown.isEmpty());
+    MessageBoxCloser boxes;
+    for (const char *control : {"Button_Refresh", "Label9", "Button_Search", "Label14"})
+        m_ui->click(QString::fromLatin1(control));
+    QTest::keyClick(m_ui->grid(), Qt::Key_Down);
+    QCOMPARE(m_ui->pane()->toPlainText(), shown);
+}
+
+void TestDetail::recordWithoutTextEmptiesThePane()
+{
+    m_ui->clickTitle(0);
+    const int row = rowOfRecord(*m_ui, 123);
+    QVERIFY(row >= 0);
+    m_ui->clickTitle(row);
+    QCOMPARE(m_ui->pane()->toPlainText(), QString());
+    MessageBoxCloser boxes;
+    m_ui->click(QStringLiteral("Button_Copy"));
+    QCOMPARE(boxes.texts(), QStringList {kNothingToCopy});
+}
+
+void TestDetail::copy_data()
+{
+    QTest::addColumn<QString>("before"); // what happens before 复制
+    QTest::addColumn<QString>("message");
+    QTest::newRow("nothing shown yet") << "nothing" << kNothingToCopy;
+    QTest::newRow("pane emptied by hand") << "emptied" << kNothingToCopy;
+    QTest::newRow("a recipe") << "recipe" << kCopied;
+    QTest::newRow("a recipe the user edited") << "edited" << kCopied;
+}
+
+void TestDetail::copy()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, message);
+    QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
+    QPlainTextEdit *pane = m_ui->pane();
+    if (before != u"nothing")
+        m_ui->clickTitle(4);
+    if (before == u"emptied") {
+        pane->selectAll();
+        QTest::keyClick(pane, Qt::Key_Delete);
+    } else if (before == u"edited") {
+        pane->moveCursor(QTextCursor::End);
+        WindowDriver::type(pane, QStringLiteral("自注"));
+    }
+
+    MessageBoxCloser boxes;
+    m_ui->click(QStringLiteral("Button_Copy"));
+    QCOMPARE(boxes.texts(), QStringList {message});
+    if (message == kNothingToCopy) {
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("earlier"));
+        return;
+    }
+    QCOMPARE(QGuiApplication::clipboard()->text(), pane->toPlainText());
+    QCOMPARE(pane->textCursor().selectedText().size(), pane->toPlainText().size());
+    QCOMPARE(m_fixture->window.focusWidget(), m_ui->control(QStringLiteral("Button_Copy")));
+    if (before == u"edited")
+        QVERIFY(QGuiApplication::clipboard()->text().endsWith(u"自注"));
+}
+
+FANGXIA_WINDOW_TEST_MAIN(TestDetail)
+
+#include "tst_detail.moc"

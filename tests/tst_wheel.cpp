@@ -1,0 +1,170 @@
+// Wheel navigation: one row per wheel event over the list, whatever its distance.
+#include "support/messageboxcloser.h"
+#include "support/testmain.h"
+#include "support/windowfixture.h"
+
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+// A wheel event as a mouse or touchpad sends it, delivered where Qt delivers it.
+bool wheel(QWidget *target, QPoint angle, Qt::ScrollPhase phase = Qt::NoScrollPhase)
+{
+    const QPointF at(10, 10);
+    QWheelEvent event(
+        at, target->mapToGlobal(at), {}, angle, Qt::NoButton, Qt::NoModifier, phase, false);
+    QApplication::sendEvent(target, &event);
+    return event.isAccepted();
+}
+
+} // namespace
+
+class TestWheel final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void oneRowPerEvent_data();
+    void oneRowPerEvent();
+    void severalSmallStepsMoveOneRowEach();
+    void reachesTheListWherever_data();
+    void reachesTheListWherever();
+    void closedDataSetIsReported();
+
+private:
+    std::unique_ptr<WindowFixture> m_fixture;
+    WindowDriver *m_ui = nullptr;
+};
+
+void TestWheel::init()
+{
+    m_fixture = std::make_unique<WindowFixture>();
+    m_ui = &m_fixture->ui;
+}
+
+void TestWheel::cleanup()
+{
+    m_fixture.reset();
+}
+
+void TestWheel::oneRowPerEvent_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QPoint>("angle");
+    QTest::addColumn<int>("to");
+    const struct
+    {
+        const char *name;
+        QPoint angle;
+        int step;
+    } deltas[] = {
+        {"-120", {0, -120}, 1},
+        {"+120", {0, 120}, -1},
+        {"-30", {0, -30}, 1},
+        {"0", {0, 0}, -1},
+        {"horizontal", {-120, 0}, 0},
+        {"-960", {0, -960}, 1},
+    };
+    const struct
+    {
+        const char *name;
+        int row;
+    } positions[] = {{"first", 0}, {"middle", 500}, {"last", 954}};
+    for (const auto &position : positions) {
+        for (const auto &delta : deltas) {
+            const int to = std::clamp(position.row + delta.step, 0, 954);
+            QTest::addRow("%s at %s", delta.name, position.name)
+                << position.row << delta.angle << to;
+        }
+    }
+}
+
+void TestWheel::oneRowPerEvent()
+{
+    QFETCH(int, from);
+    QFETCH(QPoint, angle);
+    QFETCH(int, to);
+    QTableView *grid = m_ui->grid();
+    grid->setCurrentIndex(grid->model()->index(from, 0));
+    const int scrolled = grid->verticalScrollBar()->value();
+    const bool vertical = angle.y() != 0 || angle.x() == 0;
+    QCOMPARE(wheel(grid->viewport(), angle), vertical);
+    QCOMPARE(grid->currentIndex().row(), to);
+    QCOMPARE(m_ui->indicator(to), QStringLiteral("▸"));
+    if (from == 0) // row 1 is in view: the list must not scroll on its own as well
+        QCOMPARE(grid->verticalScrollBar()->value(), scrolled);
+}
+
+void TestWheel::severalSmallStepsMoveOneRowEach()
+{
+    QTableView *grid = m_ui->grid();
+    for (int i = 0; i < 4; ++i)
+        wheel(grid->viewport(), {0, -30});
+    QCOMPARE(grid->currentIndex().row(), 4);
+    // A touchpad gesture's empty opening and closing events are not steps.
+    wheel(grid->viewport(), {0, 0}, Qt::ScrollBegin);
+    wheel(grid->viewport(), {0, -15}, Qt::ScrollUpdate);
+    wheel(grid->viewport(), {0, 0}, Qt::ScrollEnd);
+    QCOMPARE(grid->currentIndex().row(), 5);
+}
+
+void TestWheel::reachesTheListWherever_data()
+{
+    QTest::addColumn<QString>("part");
+    QTest::newRow("cells") << "viewport";
+    QTest::newRow("the list itself") << "grid";
+    QTest::newRow("vertical scroll bar") << "vertical";
+    QTest::newRow("horizontal scroll bar") << "horizontal";
+}
+
+void TestWheel::reachesTheListWherever()
+{
+    QFETCH(QString, part);
+    QTableView *grid = m_ui->grid();
+    QWidget *target = part == u"viewport" ? grid->viewport()
+        : part == u"grid"                 ? static_cast<QWidget *>(grid)
+        : part == u"vertical"             ? static_cast<QWidget *>(grid->verticalScrollBar())
+                                          : grid->horizontalScrollBar();
+    m_ui->clickTitle(0);
+    const QString shown = m_ui->pane()->toPlainText();
+    const int horizontal = grid->horizontalScrollBar()->value();
+    wheel(target, {0, -120});
+    wheel(target, {0, -120});
+    QCOMPARE(grid->currentIndex().row(), 2);
+    QCOMPARE(grid->currentIndex().column(), 1);
+    QCOMPARE(grid->horizontalScrollBar()->value(), horizontal);
+    QCOMPARE(m_ui->pane()->toPlainText(), shown); // the pane does not follow the wheel
+}
+
+void TestWheel::closedDataSetIsReported()
+{
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("saboteur"));
+        db.setDatabaseName(m_fixture->tmp.workingCopy());
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("DROP TABLE data")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("saboteur"));
+    MessageBoxCloser boxes;
+    m_ui->click(QStringLiteral("Button_Refresh")); // the listing fails and leaves the query closed
+    QCOMPARE(boxes.seen().size(), 1);
+    QCOMPARE(m_ui->rows(), 0);
+
+    wheel(m_ui->grid()->viewport(), {0, -120});
+    QCOMPARE(boxes.texts().size(), 2);
+    QCOMPARE(boxes.texts().last(),
+        QStringLiteral("ADOQuery1: Cannot perform this operation on a closed dataset."));
+    QCOMPARE(boxes.seen().last().icon, QMessageBox::Critical);
+    QCOMPARE(boxes.seen().last().title, QStringLiteral("蘅芜方匣查询"));
+}
+
+FANGXIA_WINDOW_TEST_MAIN(TestWheel)
+
+#include "tst_wheel.moc"
