@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -91,6 +92,7 @@ void TestRecordList::columnsArranged()
     QVERIFY(!grid->isColumnHidden(1));
     QVERIFY(grid->isColumnHidden(2));
     QCOMPARE(grid->columnWidth(1), 300);
+    QVERIFY(grid->horizontalScrollBar()->maximum() > 0); // wider than the list: it scrolls
     QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("标题"));
 }
 

@@ -12,13 +12,12 @@
 namespace {
 
 // A wheel event as a mouse or touchpad sends it, delivered where Qt delivers it.
-bool wheel(QWidget *target, QPoint angle, Qt::ScrollPhase phase = Qt::NoScrollPhase)
+void wheel(QWidget *target, QPoint angle, Qt::ScrollPhase phase = Qt::NoScrollPhase)
 {
     const QPointF at(10, 10);
     QWheelEvent event(
         at, target->mapToGlobal(at), {}, angle, Qt::NoButton, Qt::NoModifier, phase, false);
     QApplication::sendEvent(target, &event);
-    return event.isAccepted();
 }
 
 } // namespace
@@ -94,9 +93,11 @@ void TestWheel::oneRowPerEvent()
     QTableView *grid = m_ui->grid();
     grid->setCurrentIndex(grid->model()->index(from, 0));
     const int scrolled = grid->verticalScrollBar()->value();
-    const bool vertical = angle.y() != 0 || angle.x() == 0;
-    QCOMPARE(wheel(grid->viewport(), angle), vertical);
+    grid->horizontalScrollBar()->setValue(0);
+    wheel(grid->viewport(), angle);
     QCOMPARE(grid->currentIndex().row(), to);
+    // A horizontal wheel is the list's own: it scrolls the wide title column sideways.
+    QCOMPARE(grid->horizontalScrollBar()->value() > 0, angle.y() == 0 && angle.x() != 0);
     QCOMPARE(m_ui->indicator(to), QStringLiteral("▸"));
     if (from == 0) // row 1 is in view: the list must not scroll on its own as well
         QCOMPARE(grid->verticalScrollBar()->value(), scrolled);

@@ -10,6 +10,8 @@
 #include "support/testmain.h"
 #include "tform1.h"
 
+#include <QFontDatabase>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -67,6 +69,7 @@ private slots:
     void layout_data();
     void layout();
     void tabOrder();
+    void textIsInASongFace();
     void windowFrame();
     void shortcutLabelsAreGreenLinks();
     void startUp();
@@ -168,6 +171,32 @@ void TestWindow::tabOrder()
         "searchkeyword", "Memo_Info", "Edit_SoftVer", "Memo1", "Button_Close", "Button_Updata",
         "Button_Web"};
     QCOMPARE(chain, expected);
+}
+
+void TestWindow::textIsInASongFace()
+{
+    const QString song = QStringLiteral("Noto Serif CJK SC");
+    if (!QFontDatabase::hasFamily(song))
+        QSKIP("Noto Serif CJK SC is not installed (Debian: fonts-noto-cjk)");
+    QVERIFY(TrySetStyle(QStringLiteral("Sky"))); // as the program starts
+    const auto plain = qScopeGuard([] { qApp->setStyleSheet({}); });
+    ScopedTempDir tmp;
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // A control draws the very pixels that the same control in the Song face draws.
+    for (const char *name : {"Label7", "Button_Search"}) {
+        QWidget *shown = child(window, QString::fromLatin1(name));
+        QFont reference(song);
+        reference.setPixelSize(13);
+        QLabel label(shownText(shown));
+        QPushButton button(shownText(shown));
+        QWidget *same = qobject_cast<QLabel *>(shown) ? static_cast<QWidget *>(&label) : &button;
+        same->setFont(reference);
+        same->resize(shown->size());
+        QCOMPARE(shown->grab().toImage().convertToFormat(QImage::Format_RGB32),
+            same->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    }
 }
 
 void TestWindow::windowFrame()

@@ -6,7 +6,7 @@ set -eu
 cd "$(dirname "$0")/.."
 
 build_packages="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev fonts-noto-cjk"
-test_packages="clang-format"
+test_packages="clang-format desktop-file-utils appstream dpkg-dev file"
 
 install_missing() {
     missing=""
@@ -42,6 +42,7 @@ test)
     build
     tools/check-format.sh
     ctest --preset dev
+    tools/check-packaging.sh
     ;;
 *)
     echo "usage: tools/dev.sh run|test" >&2

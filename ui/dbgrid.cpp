@@ -10,7 +10,7 @@
 
 namespace {
 constexpr int kIndicatorWidth = 11;
-constexpr int kRowHeight = 17;
+constexpr int kRowPadding = 2;
 } // namespace
 
 DBGrid::DBGrid(QWidget *parent)
@@ -22,10 +22,16 @@ DBGrid::DBGrid(QWidget *parent)
     setWordWrap(false);
     setTabKeyNavigation(true);
 
+    // A wide column scrolls by pixels, so that the one visible column can be scrolled at all.
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    // Rows as tall as a line of the grid's font and no taller; all the same height, which
+    // also spares the view from measuring rows.
+    const int rowHeight = fontMetrics().height() + kRowPadding;
     QHeaderView *indicator = verticalHeader();
     indicator->setSectionResizeMode(QHeaderView::Fixed);
-    indicator->setDefaultSectionSize(kRowHeight);
-    indicator->setMinimumSectionSize(kRowHeight);
+    indicator->setMinimumSectionSize(rowHeight);
+    indicator->setDefaultSectionSize(rowHeight);
     indicator->setFixedWidth(kIndicatorWidth);
     indicator->setDefaultAlignment(Qt::AlignCenter);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);

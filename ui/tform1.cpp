@@ -5,6 +5,7 @@
 #include "recipequeries.h"
 #include "recipetext.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -29,15 +30,20 @@ QString totalCountText(int count)
     return QStringLiteral("共%1条信息").arg(count);
 }
 
-void useSongFont(QWidget *window)
+void useSongFont()
 {
-    // 宋体 is rarely installed on Linux: the Song-style faces stand in, in this order.
-    QFont::insertSubstitutions(QStringLiteral("宋体"),
+    // 宋体 is rarely installed on Linux: the Song-style faces stand in, in this order. The font
+    // asks for the whole list, since a substitute alone is not always consulted before
+    // fontconfig's own fallback, which is a sans face. It is the application's font because a
+    // style sheet resolves every control's font against that one, not against its parent's.
+    const QString song = QStringLiteral("宋体");
+    QFont::insertSubstitutions(song,
         {QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
             QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Zen Hei")});
-    QFont font(QStringLiteral("宋体"));
+    QFont font;
+    font.setFamilies(QStringList {song} + QFont::substitutes(song));
     font.setPixelSize(13);
-    window->setFont(font);
+    QApplication::setFont(font);
 }
 
 } // namespace
@@ -50,8 +56,9 @@ TForm1::TForm1(QWidget *parent)
     ADOQuery1.setObjectName(QStringLiteral("ADOQuery1"));
     DataSource1.setObjectName(QStringLiteral("DataSource1"));
 
-    useSongFont(this);
+    useSongFont();
     ui->setupUi(this);
+    setAttribute(Qt::WA_StyledBackground); // so that a style sheet can colour the window
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(kClientSize);
@@ -65,6 +72,8 @@ TForm1::TForm1(QWidget *parent)
         m_statusPanels[i] = new QLabel(ui->StatusBar1);
         m_statusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         m_statusPanels[i]->setFixedWidth(kStatusPanelWidths[i]);
+        m_statusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        m_statusPanels[i]->setIndent(3);
         ui->StatusBar1->addWidget(m_statusPanels[i]);
     }
     ui->Label3->setText(ui->Label3->text() + u' ' + QStringLiteral(FANGXIA_SITE_HOST));

@@ -1,5 +1,6 @@
-// Draws the program's banner, icons and scalable emblem into the directory given as argument.
-// Run with QT_QPA_PLATFORM=offscreen; the output is committed under resources/.
+// Draws the program's banner, icons and scalable emblem into the directory given as argument,
+// with the desktop icons in a hicolor tree under icons/. Run with QT_QPA_PLATFORM=offscreen;
+// the output is committed under resources/.
 
 #include <QDir>
 #include <QFile>
@@ -19,8 +20,12 @@
 
 namespace {
 
+// The desktop application id, which names the installed icons.
+constexpr char kAppId[] = "example.tanxishuwu.Fangxia";
+
 // One filled (and optionally outlined) shape of the emblem, in design units.
-struct Shape {
+struct Shape
+{
     QPainterPath path;
     QBrush fill;
     QColor stroke = Qt::transparent;
@@ -29,7 +34,8 @@ struct Shape {
 
 using Emblem = QList<Shape>;
 
-QFont serifFont(int pixelSize, QFont::Weight weight) {
+QFont serifFont(int pixelSize, QFont::Weight weight)
+{
     QFont font;
     font.setFamilies({"Noto Serif CJK SC", "Source Han Serif SC", "SimSun", "serif"});
     font.setPixelSize(pixelSize);
@@ -39,14 +45,16 @@ QFont serifFont(int pixelSize, QFont::Weight weight) {
     return font;
 }
 
-QLinearGradient linear(QPointF from, QPointF to, const QList<QPair<qreal, QColor>> &stops) {
+QLinearGradient linear(QPointF from, QPointF to, const QList<QPair<qreal, QColor>> &stops)
+{
     QLinearGradient g(from, to);
     for (const auto &[at, colour] : stops)
         g.setColorAt(at, colour);
     return g;
 }
 
-QPainterPath polygonPath(std::initializer_list<QPointF> points) {
+QPainterPath polygonPath(std::initializer_list<QPointF> points)
+{
     QPainterPath p;
     p.addPolygon(QPolygonF(QList<QPointF>(points)));
     p.closeSubpath();
@@ -55,7 +63,8 @@ QPainterPath polygonPath(std::initializer_list<QPointF> points) {
 
 // The character outline scaled so its ink fills a square of side `side` centred on `centre`;
 // working from the ink box rather than the font metrics keeps it optically centred.
-QPainterPath glyphPath(const QString &text, const QFont &font, QPointF centre, qreal side) {
+QPainterPath glyphPath(const QString &text, const QFont &font, QPointF centre, qreal side)
+{
     QPainterPath raw;
     raw.addText(0, 0, font, text);
     const QRectF ink = raw.boundingRect();
@@ -76,7 +85,8 @@ const QColor kInk(0x1c, 0x14, 0x10);
 
 // A glazed clay wine jar, its mouth bound with indigo cloth, carrying a red paper label with 酒.
 // Drawn on a 48-unit grid.
-Emblem fullEmblem() {
+Emblem fullEmblem()
+{
     Emblem e;
 
     QPainterPath body;
@@ -88,12 +98,10 @@ Emblem fullEmblem() {
     body.cubicTo(43.5, 23, 40, 16.5, 31, 14.5);
     body.closeSubpath();
     e.append({body,
-              linear({4.5, 0}, {43.5, 0},
-                     {{0, QColor(0x6a, 0x3b, 0x19)},
-                      {0.32, QColor(0xc0, 0x80, 0x44)},
-                      {0.55, QColor(0xa2, 0x64, 0x30)},
-                      {1, kClayDark}}),
-              kClayOutline, 1});
+        linear({4.5, 0}, {43.5, 0},
+            {{0, QColor(0x6a, 0x3b, 0x19)}, {0.32, QColor(0xc0, 0x80, 0x44)},
+                {0.55, QColor(0xa2, 0x64, 0x30)}, {1, kClayDark}}),
+        kClayOutline, 1});
 
     QPainterPath foot;
     foot.addRect(14, 43.5, 20, 2);
@@ -110,10 +118,9 @@ Emblem fullEmblem() {
     cloth.lineTo(31.5, 14.5);
     cloth.lineTo(16.5, 14.5);
     cloth.closeSubpath();
-    e.append(
-        {cloth,
-         linear({0, 3}, {0, 14.5}, {{0, QColor(0x5b, 0x93, 0xc4)}, {1, QColor(0x23, 0x4f, 0x7d)}}),
-         QColor(0x17, 0x35, 0x56), 1});
+    e.append({cloth,
+        linear({0, 3}, {0, 14.5}, {{0, QColor(0x5b, 0x93, 0xc4)}, {1, QColor(0x23, 0x4f, 0x7d)}}),
+        QColor(0x17, 0x35, 0x56), 1});
 
     QPainterPath cord;
     cord.addRoundedRect(QRectF(14.5, 10.5, 19, 2.2), 1.1, 1.1);
@@ -123,7 +130,7 @@ Emblem fullEmblem() {
     const qreal r = 13;
     e.append({polygonPath(
                   {{c.x(), c.y() - r}, {c.x() + r, c.y()}, {c.x(), c.y() + r}, {c.x() - r, c.y()}}),
-              kPaperRed, QColor(0x86, 0x17, 0x12), 0.8});
+        kPaperRed, QColor(0x86, 0x17, 0x12), 0.8});
 
     e.append({glyphPath("酒", serifFont(200, QFont::Bold), c, 12.5), kInk});
     return e;
@@ -131,7 +138,8 @@ Emblem fullEmblem() {
 
 // The jar redrawn on a 32-unit grid: squatter, so the label and its character can be larger
 // than a plain scale-down of the 48 design would leave them.
-Emblem mediumEmblem() {
+Emblem mediumEmblem()
+{
     Emblem e;
 
     QPainterPath body;
@@ -143,12 +151,10 @@ Emblem mediumEmblem() {
     body.cubicTo(30.5, 14.5, 27, 10, 20.5, 9);
     body.closeSubpath();
     e.append({body,
-              linear({1.5, 0}, {30.5, 0},
-                     {{0, QColor(0x6a, 0x3b, 0x19)},
-                      {0.32, QColor(0xc0, 0x80, 0x44)},
-                      {0.55, QColor(0xa2, 0x64, 0x30)},
-                      {1, kClayDark}}),
-              kClayOutline, 1});
+        linear({1.5, 0}, {30.5, 0},
+            {{0, QColor(0x6a, 0x3b, 0x19)}, {0.32, QColor(0xc0, 0x80, 0x44)},
+                {0.55, QColor(0xa2, 0x64, 0x30)}, {1, kClayDark}}),
+        kClayOutline, 1});
 
     QPainterPath foot;
     foot.addRect(9.5, 30, 13, 1.5);
@@ -161,10 +167,9 @@ Emblem mediumEmblem() {
     cloth.lineTo(21, 9);
     cloth.lineTo(11, 9);
     cloth.closeSubpath();
-    e.append(
-        {cloth,
-         linear({0, 1}, {0, 9}, {{0, QColor(0x5b, 0x93, 0xc4)}, {1, QColor(0x23, 0x4f, 0x7d)}}),
-         QColor(0x17, 0x35, 0x56), 1});
+    e.append({cloth,
+        linear({0, 1}, {0, 9}, {{0, QColor(0x5b, 0x93, 0xc4)}, {1, QColor(0x23, 0x4f, 0x7d)}}),
+        QColor(0x17, 0x35, 0x56), 1});
 
     QPainterPath cord;
     cord.addRect(QRectF(10, 6, 12, 1.5));
@@ -174,7 +179,7 @@ Emblem mediumEmblem() {
     const qreal r = 9.5;
     e.append({polygonPath(
                   {{c.x(), c.y() - r}, {c.x() + r, c.y()}, {c.x(), c.y() + r}, {c.x() - r, c.y()}}),
-              kPaperRed});
+        kPaperRed});
 
     e.append({glyphPath("酒", serifFont(200, QFont::Bold), c, 11), kInk});
     return e;
@@ -182,7 +187,8 @@ Emblem mediumEmblem() {
 
 // The same jar reduced to what survives at 16 pixels: no cord detail, no character.
 // Drawn on a 16-unit grid, edges on whole or half pixels.
-Emblem smallEmblem() {
+Emblem smallEmblem()
+{
     Emblem e;
 
     // Outlines run along half pixels so the 1-pixel strokes land on whole pixels.
@@ -194,11 +200,10 @@ Emblem smallEmblem() {
     body.cubicTo(13.5, 14, 14.5, 12.5, 14.5, 10.5);
     body.cubicTo(14.5, 8, 13, 6, 10.5, 5.5);
     body.closeSubpath();
-    e.append(
-        {body,
-         linear({1.5, 0}, {14.5, 0},
-                {{0, QColor(0x6a, 0x3b, 0x19)}, {0.35, QColor(0xc0, 0x80, 0x44)}, {1, kClayDark}}),
-         kClayOutline, 1});
+    e.append({body,
+        linear({1.5, 0}, {14.5, 0},
+            {{0, QColor(0x6a, 0x3b, 0x19)}, {0.35, QColor(0xc0, 0x80, 0x44)}, {1, kClayDark}}),
+        kClayOutline, 1});
 
     QPainterPath cloth;
     cloth.moveTo(4.5, 5.5);
@@ -218,7 +223,8 @@ Emblem smallEmblem() {
     return e;
 }
 
-void paintEmblem(QPainter &p, const Emblem &emblem) {
+void paintEmblem(QPainter &p, const Emblem &emblem)
+{
     for (const Shape &s : emblem) {
         if (s.strokeWidth > 0)
             p.setPen(QPen(s.stroke, s.strokeWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
@@ -229,7 +235,8 @@ void paintEmblem(QPainter &p, const Emblem &emblem) {
     }
 }
 
-QImage renderIcon(const Emblem &emblem, qreal designSize, int px) {
+QImage renderIcon(const Emblem &emblem, qreal designSize, int px)
+{
     QImage img(px, px, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
@@ -240,7 +247,8 @@ QImage renderIcon(const Emblem &emblem, qreal designSize, int px) {
     return img.convertToFormat(QImage::Format_ARGB32);
 }
 
-QString num(qreal v) {
+QString num(qreal v)
+{
     QString s = QString::number(v, 'f', 2);
     while (s.endsWith('0'))
         s.chop(1);
@@ -249,7 +257,8 @@ QString num(qreal v) {
     return s == "-0" ? "0" : s;
 }
 
-QString svgPathData(const QPainterPath &path) {
+QString svgPathData(const QPainterPath &path)
+{
     QString d;
     QPointF start;
     // QPainterPath closes a subpath by returning to its start; SVG needs Z to join the corner.
@@ -266,29 +275,25 @@ QString svgPathData(const QPainterPath &path) {
             start = el;
             d += 'M' + xy;
             break;
-        case QPainterPath::LineToElement:
-            d += 'L' + xy;
-            break;
-        case QPainterPath::CurveToElement:
-            d += 'C' + xy;
-            break;
-        case QPainterPath::CurveToDataElement:
-            d += ' ' + xy;
-            break;
+        case QPainterPath::LineToElement: d += 'L' + xy; break;
+        case QPainterPath::CurveToElement: d += 'C' + xy; break;
+        case QPainterPath::CurveToDataElement: d += ' ' + xy; break;
         }
     }
     closeIfReturned(path.elementCount());
     return d;
 }
 
-QString svgColour(const QColor &c) {
+QString svgColour(const QColor &c)
+{
     QString s = c.name(QColor::HexRgb);
     if (c.alpha() != 255)
         s += QStringLiteral("\" fill-opacity=\"%1").arg(num(c.alphaF()));
     return s;
 }
 
-QString svgText(const Emblem &emblem, int designSize) {
+QString svgText(const Emblem &emblem, int designSize)
+{
     QString defs;
     QString body;
     int gradients = 0;
@@ -300,7 +305,7 @@ QString svgText(const Emblem &emblem, int designSize) {
             defs += QStringLiteral("    <linearGradient id=\"%1\" gradientUnits=\"userSpaceOnUse\" "
                                    "x1=\"%2\" y1=\"%3\" x2=\"%4\" y2=\"%5\">\n")
                         .arg(id, num(lg->start().x()), num(lg->start().y()),
-                             num(lg->finalStop().x()), num(lg->finalStop().y()));
+                            num(lg->finalStop().x()), num(lg->finalStop().y()));
             for (const auto &[at, colour] : lg->stops())
                 defs += QStringLiteral("      <stop offset=\"%1\" stop-color=\"%2\"/>\n")
                             .arg(num(at), colour.name(QColor::HexRgb));
@@ -319,16 +324,17 @@ QString svgText(const Emblem &emblem, int designSize) {
     }
     const QString size = QString::number(designSize);
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-           size + "\" height=\"" + size + "\" viewBox=\"0 0 " + size + ' ' + size +
-           "\">\n"
-           "  <title>蘅芜方匣</title>\n"
-           "  <defs>\n" +
-           defs + "  </defs>\n" + body + "</svg>\n";
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\""
+        + size + "\" height=\"" + size + "\" viewBox=\"0 0 " + size + ' ' + size
+        + "\">\n"
+          "  <title>蘅芜方匣</title>\n"
+          "  <defs>\n"
+        + defs + "  </defs>\n" + body + "</svg>\n";
 }
 
 // A pointed leaf from `base` along `angle` degrees (0 = right, clockwise on screen).
-QPainterPath leaf(QPointF base, qreal angle, qreal length, qreal width) {
+QPainterPath leaf(QPointF base, qreal angle, qreal length, qreal width)
+{
     QPainterPath p;
     p.moveTo(0, 0);
     p.cubicTo(length * 0.25, -width * 0.6, length * 0.65, -width * 0.55, length, 0);
@@ -340,7 +346,8 @@ QPainterPath leaf(QPointF base, qreal angle, qreal length, qreal width) {
     return t.map(p);
 }
 
-void drawLeaf(QPainter &p, QPointF base, qreal angle, qreal length, qreal width, const QColor &c) {
+void drawLeaf(QPainter &p, QPointF base, qreal angle, qreal length, qreal width, const QColor &c)
+{
     const QPainterPath shape = leaf(base, angle, length, width);
     p.setPen(Qt::NoPen);
     p.setBrush(c);
@@ -353,8 +360,9 @@ void drawLeaf(QPainter &p, QPointF base, qreal angle, qreal length, qreal width,
 }
 
 // An herb sprig: a curved stem with leaves alternating along it.
-void drawSprig(QPainter &p, const QPainterPath &stem, int leaves, qreal length, qreal width,
-               const QColor &c) {
+void drawSprig(
+    QPainter &p, const QPainterPath &stem, int leaves, qreal length, qreal width, const QColor &c)
+{
     p.setPen(QPen(c.darker(150), 1.4, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
     p.drawPath(stem);
@@ -364,28 +372,31 @@ void drawSprig(QPainter &p, const QPainterPath &stem, int leaves, qreal length, 
         const qreal along = -stem.angleAtPercent(qMin(at, 0.999));
         const qreal side = (i % 2 == 0) ? -42 : 42;
         const qreal scale = 1.0 - 0.35 * at;
-        drawLeaf(p, base, along + side, length * scale, width * scale,
-                 i % 2 == 0 ? c : c.lighter(112));
+        drawLeaf(
+            p, base, along + side, length * scale, width * scale, i % 2 == 0 ? c : c.lighter(112));
     }
     const QPointF tip = stem.pointAtPercent(1);
     drawLeaf(p, tip, -stem.angleAtPercent(1), length * 0.6, width * 0.6, c.lighter(108));
 }
 
-void drawSpacedText(QPainter &p, QPointF baseline, const QString &text, const QFont &font,
-                    qreal spacing) {
+void drawSpacedText(
+    QPainter &p, QPointF baseline, const QString &text, const QFont &font, qreal spacing)
+{
     QFont f = font;
     f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     p.setFont(f);
     p.drawText(baseline, text);
 }
 
-qreal spacedWidth(const QString &text, const QFont &font, qreal spacing) {
+qreal spacedWidth(const QString &text, const QFont &font, qreal spacing)
+{
     QFont f = font;
     f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     return QFontMetricsF(f).horizontalAdvance(text);
 }
 
-QImage renderBanner() {
+QImage renderBanner()
+{
     const int w = 665;
     const int h = 130;
     QImage img(w, h, QImage::Format_RGB32);
@@ -393,10 +404,10 @@ QImage renderBanner() {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
 
-    p.fillRect(img.rect(), linear({0, 0}, {0, h},
-                                  {{0, QColor(0xf5, 0xfa, 0xfe)},
-                                   {0.6, QColor(0xe2, 0xf0, 0xfa)},
-                                   {1, QColor(0xc9, 0xe3, 0xf5)}}));
+    p.fillRect(img.rect(),
+        linear({0, 0}, {0, h},
+            {{0, QColor(0xf5, 0xfa, 0xfe)}, {0.6, QColor(0xe2, 0xf0, 0xfa)},
+                {1, QColor(0xc9, 0xe3, 0xf5)}}));
 
     // A pale sun behind the hills keeps the right half from looking empty.
     QRadialGradient glow(QPointF(560, 38), 70);
@@ -424,31 +435,12 @@ QImage renderBanner() {
         p.setBrush(linear({390, 0}, {520, 0}, {{0, clear}, {1, c}}));
         p.drawPath(path);
     };
-    hills({{380, 112},
-           {430, 100},
-           {455, 70},
-           {490, 62},
-           {520, 56},
-           {535, 80},
-           {565, 78},
-           {595, 76},
-           {610, 48},
-           {640, 46},
-           {655, 45},
-           {662, 58},
-           {665, 62}},
-          QColor(0x8f, 0xb4, 0xd0, 110));
-    hills({{400, 122},
-           {450, 112},
-           {480, 92},
-           {515, 90},
-           {545, 88},
-           {560, 104},
-           {590, 100},
-           {615, 96},
-           {630, 84},
-           {665, 86}},
-          QColor(0x6b, 0x98, 0xbb, 120));
+    hills({{380, 112}, {430, 100}, {455, 70}, {490, 62}, {520, 56}, {535, 80}, {565, 78}, {595, 76},
+              {610, 48}, {640, 46}, {655, 45}, {662, 58}, {665, 62}},
+        QColor(0x8f, 0xb4, 0xd0, 110));
+    hills({{400, 122}, {450, 112}, {480, 92}, {515, 90}, {545, 88}, {560, 104}, {590, 100},
+              {615, 96}, {630, 84}, {665, 86}},
+        QColor(0x6b, 0x98, 0xbb, 120));
 
     // Herbs growing behind the jar.
     QPainterPath stemA;
@@ -495,17 +487,16 @@ QImage renderBanner() {
     for (int i = 0; i < 4; ++i) {
         const int col = 1 - i / 2;
         const int row = i % 2;
-        const QPointF centre(seal.left() + 3.5 + cell * (col + 0.5),
-                             seal.top() + 3.5 + cell * (row + 0.5));
+        const QPointF centre(
+            seal.left() + 3.5 + cell * (col + 0.5), seal.top() + 3.5 + cell * (row + 0.5));
         p.drawPath(glyphPath(sealChars.mid(i, 1), sealFont, centre, cell - 2.2));
     }
 
     // Rule between title and maker, brushed thin at both ends.
     p.setPen(Qt::NoPen);
     p.setBrush(linear({left, 0}, {left + titleWidth + 50, 0},
-                      {{0, QColor(0x1b, 0x36, 0x50, 160)},
-                       {0.7, QColor(0x1b, 0x36, 0x50, 90)},
-                       {1, QColor(0x1b, 0x36, 0x50, 0)}}));
+        {{0, QColor(0x1b, 0x36, 0x50, 160)}, {0.7, QColor(0x1b, 0x36, 0x50, 90)},
+            {1, QColor(0x1b, 0x36, 0x50, 0)}}));
     QPainterPath rule;
     rule.moveTo(left, 86);
     rule.cubicTo(left + 60, 84.6, left + titleWidth, 84.8, left + titleWidth + 50, 86);
@@ -533,8 +524,18 @@ QImage renderBanner() {
     return img;
 }
 
-bool save(const QImage &img, const QString &path, const char *format, int quality = -1) {
+bool save(const QImage &img, const QString &path, const char *format, int quality = -1)
+{
     if (img.save(path, format, quality))
+        return true;
+    std::fprintf(stderr, "drawassets: cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+bool saveText(const QByteArray &text, const QString &path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size())
         return true;
     std::fprintf(stderr, "drawassets: cannot write %s\n", qPrintable(path));
     return false;
@@ -542,7 +543,8 @@ bool save(const QImage &img, const QString &path, const char *format, int qualit
 
 } // namespace
 
-int main(int argc, char *argv[]) {
+int main(int argc, char *argv[])
+{
     QGuiApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: drawassets OUTPUT-DIRECTORY\n");
@@ -557,7 +559,7 @@ int main(int argc, char *argv[]) {
     const QFontInfo used(serifFont(20, QFont::Bold));
     if (used.family() != "Noto Serif CJK SC")
         std::fprintf(stderr, "drawassets: Noto Serif CJK SC not found, using %s\n",
-                     qPrintable(used.family()));
+            qPrintable(used.family()));
 
     const Emblem full = fullEmblem();
     const Emblem small = smallEmblem();
@@ -568,12 +570,25 @@ int main(int argc, char *argv[]) {
     ok &= save(icon32, out.filePath("app-icon-32.png"), "PNG");
     ok &= save(renderIcon(small, 16, 16), out.filePath("app-icon-16.png"), "PNG");
 
-    QFile svg(out.filePath("fangxia.svg"));
-    if (svg.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        svg.write(svgText(full, 48).toUtf8());
-    } else {
-        std::fprintf(stderr, "drawassets: cannot write %s\n", qPrintable(svg.fileName()));
-        ok = false;
+    const QByteArray svg = svgText(full, 48).toUtf8();
+    ok &= saveText(svg, out.filePath("fangxia.svg"));
+
+    // Each size takes the design drawn nearest to it: the 16 grid keeps its shapes legible up
+    // to 24, where the label's character would be a smudge.
+    const QString apps = QStringLiteral("icons/hicolor/%1/apps/");
+    const QString iconName = QString::fromLatin1(kAppId);
+    for (const int px : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString dir = out.filePath(apps.arg(QStringLiteral("%1x%1").arg(px)));
+        QImage img;
+        if (px < 32)
+            img = renderIcon(small, 16, px);
+        else if (px == 32)
+            img = icon32;
+        else
+            img = renderIcon(full, 48, px);
+        ok &= QDir().mkpath(dir) && save(img, dir + iconName + ".png", "PNG");
     }
+    const QString scalable = out.filePath(apps.arg("scalable"));
+    ok &= QDir().mkpath(scalable) && saveText(svg, scalable + iconName + ".svg");
     return ok ? 0 : 1;
 }

@@ -1,0 +1,50 @@
+#!/bin/sh
+# Takes the README's screenshot, docs/screenshot.png, of the program's window under Xvfb.
+#   tools/screenshot.sh            build the dev build and take build/app/fangxia
+#   tools/screenshot.sh PROGRAM    take an already built program
+set -eu
+cd "$(dirname "$0")/.."
+
+packages="xvfb xauth imagemagick xdotool fonts-noto-cjk qt6-qpa-plugins"
+missing=""
+for package in $packages; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing="$missing $package"
+done
+if [ -n "$missing" ]; then
+    sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    echo "Installing:$missing"
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    # shellcheck disable=SC2086
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
+fi
+
+if [ $# -gt 0 ]; then
+    program=$(realpath "$1")
+else
+    cmake --preset dev
+    cmake --build --preset dev
+    program=$PWD/build/app/fangxia
+fi
+[ -x "$program" ] || { echo "screenshot: no program at $program" >&2; exit 1; }
+
+# A scratch TMPDIR keeps this run's working copy apart from any other running instance's.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p docs
+
+# The window is found by its title, which is UTF-8: xdotool needs a UTF-8 locale to match it.
+# Date chunks are left out so an unchanged window gives an unchanged file.
+# shellcheck disable=SC2016 # the inner script expands its own variables
+LC_ALL=C.UTF-8 TMPDIR=$scratch PROGRAM=$program xvfb-run -a -s "-screen 0 1280x1024x24" sh -eu -c '
+    unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+    "$PROGRAM" &
+    pid=$!
+    trap "kill $pid 2>/dev/null || true" EXIT
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name "蘅芜方匣" | head -n 1)
+    [ -n "$window" ] || { echo "screenshot: the window did not appear" >&2; exit 1; }
+    # Mapped is not yet painted: give the first paint and the grid rows time to land.
+    sleep 2
+    import -window "$window" -define png:exclude-chunks=date,time -strip docs/screenshot.png
+'
+echo "screenshot: docs/screenshot.png ($(identify -format '%wx%h' docs/screenshot.png))"
