@@ -130,6 +130,15 @@ void AdoQuery::setValue(int column, const QVariant &value)
     checkActive();
     if (!canModify(column))
         throw StoreError(QStringLiteral("Field '%1' cannot be modified").arg(fieldName(column)));
+    // SQLite would store a lone surrogate as U+FFFD and measure a text only up to a NUL:
+    // refuse both rather than store something other than what was typed.
+    const QString text = value.toString();
+    if (value.typeId() == QMetaType::QString
+        && (text.contains(QChar::Null) || !text.isValidUtf16())) {
+        throw StoreError(QStringLiteral(
+            "Field '%1' cannot hold this text: it has a character that cannot be stored")
+                             .arg(fieldName(column)));
+    }
     if (m_current < 0)
         return;
     if (m_state == State::Browse) {

@@ -25,7 +25,11 @@ void openListing(AdoQuery &query)
 
 void openSearch(AdoQuery &query, const QString &keyword)
 {
-    const QString pattern = u'%' + keyword + u'%';
+    // SQLite reads a LIKE pattern only up to a NUL, which would widen the search; no stored
+    // text holds a NUL, so such a keyword finds nothing, as a NULL pattern does.
+    const QVariant pattern = keyword.contains(QChar::Null)
+        ? QVariant(QMetaType::fromType<QString>())
+        : QVariant(u'%' + keyword + u'%');
     reopen(query, QStringLiteral("Select * from data where 标题 like ? or 内容 like ?"),
         {pattern, pattern});
 }

@@ -41,8 +41,9 @@ test)
     install_missing $build_packages $test_packages
     build
     tools/check-format.sh
-    ctest --preset dev
     tools/check-packaging.sh
+    # Last, so that its summary closes the run.
+    ctest --preset dev
     ;;
 *)
     echo "usage: tools/dev.sh run|test" >&2
