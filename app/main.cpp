@@ -1,6 +1,7 @@
 #include "application.h"
 #include "messagebox.h"
 #include "stylemanager.h"
+#include "terminationsignals.h"
 #include "tform1.h"
 
 #include <QIcon>
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
     Application::setWindowIcon(icon);
     TrySetStyle(QStringLiteral("Sky"));
 
+    closeWindowsOnTerminationSignals();
     TForm1 form;
     form.show();
     return Application::exec();

@@ -10,6 +10,7 @@
 #include "support/testmain.h"
 #include "tform1.h"
 
+#include <QAccessible>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
@@ -69,6 +70,7 @@ private slots:
     void layout_data();
     void layout();
     void tabOrder();
+    void everyControlHasAnAccessibleName();
     void textIsInASongFace();
     void windowFrame();
     void shortcutLabelsAreGreenLinks();
@@ -171,6 +173,28 @@ void TestWindow::tabOrder()
         "searchkeyword", "Memo_Info", "Edit_SoftVer", "Memo1", "Button_Close", "Button_Updata",
         "Button_Web"};
     QCOMPARE(chain, expected);
+}
+
+void TestWindow::everyControlHasAnAccessibleName()
+{
+    ScopedTempDir tmp;
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QList<QWidget *> controls = window.findChildren<QWidget *>();
+    QStringList checked;
+    for (QWidget *control : controls) {
+        const QString name = control->objectName();
+        if (name.isEmpty() || name.startsWith(u"qt_") || name.startsWith(u"Scroll")
+            || name.startsWith(u"TabSheet"))
+            continue; // the framework's own parts, and pages named by their tabs
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+        QVERIFY2(accessible && !accessible->text(QAccessible::Name).isEmpty(), qPrintable(name));
+        checked.append(name);
+    }
+    for (const char *name :
+        {"Image1", "DBGrid1", "searchkeyword", "Memo_Info", "Edit_SoftVer", "Memo1"})
+        QVERIFY2(checked.contains(QString::fromLatin1(name)), name);
 }
 
 void TestWindow::textIsInASongFace()

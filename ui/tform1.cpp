@@ -74,6 +74,8 @@ TForm1::TForm1(QWidget *parent)
         m_statusPanels[i]->setFixedWidth(kStatusPanelWidths[i]);
         m_statusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         m_statusPanels[i]->setIndent(3);
+        m_statusPanels[i]->setAccessibleName(
+            i == 0 ? QStringLiteral("信息条数") : QStringLiteral("状态"));
         ui->StatusBar1->addWidget(m_statusPanels[i]);
     }
     ui->Label3->setText(ui->Label3->text() + u' ' + QStringLiteral(FANGXIA_SITE_HOST));
