@@ -68,6 +68,18 @@ TForm1::TForm1(QWidget *parent)
     setWindowIcon(icon);
     move(screen()->availableGeometry().center() - rect().center());
 
+    addStatusPanels();
+    showDesignedLooks();
+    ui->DBGrid1->setDataSource(&DataSource1);
+    connectHandlers();
+
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::addStatusPanels()
+{
     for (int i = 0; i < 2; ++i) {
         m_statusPanels[i] = new QLabel(ui->StatusBar1);
         m_statusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
@@ -78,6 +90,11 @@ TForm1::TForm1(QWidget *parent)
             i == 0 ? QStringLiteral("信息条数") : QStringLiteral("状态"));
         ui->StatusBar1->addWidget(m_statusPanels[i]);
     }
+}
+
+// What the form cannot say by itself: the site's host, the shortcuts' green, the notes' colour.
+void TForm1::showDesignedLooks()
+{
     ui->Label3->setText(ui->Label3->text() + u' ' + QStringLiteral(FANGXIA_SITE_HOST));
     for (QLabel *shortcut :
         {ui->Label9, ui->Label10, ui->Label11, ui->Label12, ui->Label13, ui->Label14}) {
@@ -88,8 +105,10 @@ TForm1::TForm1(QWidget *parent)
     QPalette releaseNotes = ui->Memo1->palette();
     releaseNotes.setColor(QPalette::Base, releaseNotes.color(QPalette::Midlight));
     ui->Memo1->setPalette(releaseNotes);
-    ui->DBGrid1->setDataSource(&DataSource1);
+}
 
+void TForm1::connectHandlers()
+{
     connect(ui->Button_Close, &QPushButton::clicked, this, &TForm1::Button_CloseClick);
     connect(ui->Button_Refresh, &QPushButton::clicked, this, &TForm1::Button_RefreshClick);
     connect(ui->Button_Search, &QPushButton::clicked, this, &TForm1::Button_SearchClick);
@@ -107,11 +126,7 @@ TForm1::TForm1(QWidget *parent)
     connect(ui->Label3, &ClickableLabel::clicked, this, &TForm1::Label3Click);
     connect(ui->Button_Web, &QPushButton::clicked, this, &TForm1::Button_WebClick);
     connect(ui->Button_Updata, &QPushButton::clicked, this, &TForm1::Button_UpdataClick);
-
-    FormCreate();
 }
-
-TForm1::~TForm1() = default;
 
 void TForm1::closeEvent(QCloseEvent *event)
 {

@@ -59,6 +59,9 @@ private:
     void Button_UpdataClick();
     bool NewGridWndProc(QWheelEvent *event);
 
+    void addStatusPanels();
+    void showDesignedLooks();
+    void connectHandlers();
     void installWheelHook();
     void openPage(const QString &prefix);
     void searchFor(const QString &keyword);
