@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -276,6 +277,7 @@ void TestDetail::copy()
         return;
     }
     QCOMPARE(QGuiApplication::clipboard()->text(), pane->toPlainText());
+    QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasHtml());
     QCOMPARE(pane->textCursor().selectedText().size(), pane->toPlainText().size());
     QCOMPARE(m_fixture->window.focusWidget(), m_ui->control(QStringLiteral("Button_Copy")));
     if (before == u"edited")

@@ -236,7 +236,8 @@ void TForm1::Button_CopyClick()
         return;
     }
     ui->Memo_Info->selectAll();
-    ui->Memo_Info->copy();
+    // As text only: the pane's own copy would also offer its formatting as HTML.
+    QGuiApplication::clipboard()->setText(ui->Memo_Info->toPlainText());
     ShowMessage(QStringLiteral("该信息已经拷贝到剪切板."));
 }
 
