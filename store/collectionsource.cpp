@@ -4,6 +4,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 
 QString escaped(const QString &field)
@@ -72,7 +74,9 @@ QList<Recipe> parseCollectionSource(const QByteArray &source)
 
         bool ok = false;
         const qint64 id = fields[0].toLongLong(&ok);
-        if (!ok || id <= 0 || fields[0].startsWith(u'+') || fields[0].startsWith(u'0'))
+        const bool digits = std::all_of(
+            fields[0].begin(), fields[0].end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        if (!ok || !digits || id <= 0 || fields[0].startsWith(u'0'))
             fail(lineNumber, QStringLiteral("the id is not a positive number"));
         if (!recipes.isEmpty() && id <= recipes.constLast().id)
             fail(lineNumber, QStringLiteral("the id does not ascend"));

@@ -415,27 +415,40 @@ void TestWindow::errorBoxText()
     QCOMPARE(::errorBoxText(message), shown);
 }
 
-void TestWindow::escapedExceptionShowsErrorBox()
+namespace {
+
+// Fails straight from its event handler, with none of Qt's widget code in between to unwind.
+class FailingObject final : public QObject
 {
-    QPushButton button(QStringLiteral("fail"));
-    int clicks = 0;
-    QObject::connect(&button, &QPushButton::clicked, [&clicks] {
-        ++clicks;
+public:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        ++events;
         throw StoreError(
             QStringLiteral("ADOQuery1: Cannot perform this operation on a closed dataset"));
-    });
-    button.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    }
+
+    int events = 0;
+};
+
+} // namespace
+
+void TestWindow::escapedExceptionShowsErrorBox()
+{
+    FailingObject failing;
     MessageBoxCloser boxes;
-    QTest::mouseClick(&button, Qt::LeftButton);
-    QTest::mouseClick(&button, Qt::LeftButton);
-    QCOMPARE(clicks, 2);
+    QEvent sent(QEvent::User);
+    QCoreApplication::sendEvent(&failing, &sent);
+    QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
+    QCoreApplication::processEvents();
+    QCOMPARE(failing.events, 2);
     const QString shown
         = QStringLiteral("ADOQuery1: Cannot perform this operation on a closed dataset.");
     QCOMPARE(boxes.texts(), (QStringList {shown, shown}));
     QCOMPARE(boxes.seen().first().icon, QMessageBox::Critical);
     QCOMPARE(boxes.seen().first().title, kTitle);
-    QVERIFY(!button.isDown());
 }
 
 FANGXIA_WINDOW_TEST_MAIN(TestWindow)

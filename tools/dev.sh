@@ -1,26 +1,12 @@
 #!/bin/sh
 # Set-up on Debian 12: installs what is missing, builds, then starts the program or runs every test.
 #   tools/dev.sh run    build and start 蘅芜方匣
-#   tools/dev.sh test   build and run every test
+#   tools/dev.sh test   build and run every test and check
 set -eu
 cd "$(dirname "$0")/.."
 
 build_packages="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev fonts-noto-cjk"
-test_packages="clang-format desktop-file-utils appstream dpkg-dev file"
-
-install_missing() {
-    missing=""
-    for package in "$@"; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing="$missing $package"
-    done
-    [ -z "$missing" ] && return 0
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    echo "Installing:$missing"
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
-    # shellcheck disable=SC2086
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
-}
+test_packages="clang-format desktop-file-utils appstream dpkg-dev file valgrind"
 
 build() {
     cmake --preset dev
@@ -29,7 +15,8 @@ build() {
 
 case "${1:-}" in
 run)
-    install_missing $build_packages
+    # shellcheck disable=SC2086
+    tools/install-missing.sh $build_packages
     build
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
         echo "No display to show the window on: start it from a desktop session, or try: xvfb-run -a tools/dev.sh run" >&2
@@ -38,9 +25,13 @@ run)
     exec build/app/fangxia
     ;;
 test)
-    install_missing $build_packages $test_packages
+    # shellcheck disable=SC2086
+    tools/install-missing.sh $build_packages $test_packages
     build
     tools/check-format.sh
+    tools/check-sanitizers.sh
+    tools/fuzz.sh 60
+    tools/check-valgrind.sh
     tools/check-packaging.sh
     # Last, so that its summary closes the run.
     ctest --preset dev

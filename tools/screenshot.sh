@@ -5,19 +5,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-packages="xvfb xauth imagemagick xdotool fonts-noto-cjk qt6-qpa-plugins"
-missing=""
-for package in $packages; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing="$missing $package"
-done
-if [ -n "$missing" ]; then
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    echo "Installing:$missing"
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
-    # shellcheck disable=SC2086
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
-fi
+tools/install-missing.sh xvfb xauth imagemagick xdotool fonts-noto-cjk qt6-qpa-plugins
 
 if [ $# -gt 0 ]; then
     program=$(realpath "$1")

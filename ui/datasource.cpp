@@ -1,6 +1,7 @@
 #include "datasource.h"
 
 #include "adoquery.h"
+#include "messagebox.h"
 
 #include <utility>
 
@@ -48,9 +49,13 @@ bool DataSource::setData(const QModelIndex &index, const QVariant &value, int ro
 {
     if (role != Qt::EditRole || !index.isValid())
         return false;
-    m_dataSet->moveTo(index.row());
-    m_dataSet->setValue(index.column(), value);
-    return true;
+    bool stored = false;
+    guarded([&] {
+        m_dataSet->moveTo(index.row());
+        m_dataSet->setValue(index.column(), value);
+        stored = true;
+    });
+    return stored;
 }
 
 QVariant DataSource::headerData(int section, Qt::Orientation orientation, int role) const

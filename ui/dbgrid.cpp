@@ -11,6 +11,23 @@
 namespace {
 constexpr int kIndicatorWidth = 11;
 constexpr int kRowPadding = 2;
+
+// The indicator column is as wide as it is told to be. QHeaderView's own size hint measures up
+// to 200 sections, in bold and through the style sheet, after every reset and every move of the
+// current row, only for the view to clamp the result to that fixed width.
+class IndicatorHeader final : public QHeaderView
+{
+public:
+    explicit IndicatorHeader(QWidget *parent)
+        : QHeaderView(Qt::Vertical, parent)
+    {
+        // As QTableView sets up its own vertical header.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+    QSize sizeHint() const override { return {kIndicatorWidth, defaultSectionSize()}; }
+};
 } // namespace
 
 DBGrid::DBGrid(QWidget *parent)
@@ -28,7 +45,8 @@ DBGrid::DBGrid(QWidget *parent)
     // Rows as tall as a line of the grid's font and no taller; all the same height, which
     // also spares the view from measuring rows.
     const int rowHeight = fontMetrics().height() + kRowPadding;
-    QHeaderView *indicator = verticalHeader();
+    QHeaderView *indicator = new IndicatorHeader(this);
+    setVerticalHeader(indicator);
     indicator->setSectionResizeMode(QHeaderView::Fixed);
     indicator->setMinimumSectionSize(rowHeight);
     indicator->setDefaultSectionSize(rowHeight);
@@ -60,7 +78,7 @@ void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
     } catch (...) {
         // The row could not be left (its edit was refused): stay on it.
         followDataSet(dataSet()->currentRow());
-        throw;
+        showCurrentFailure();
     }
 }
 
@@ -73,6 +91,11 @@ void DBGrid::followDataSet(int row)
 }
 
 void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    guarded([&] { finishEdit(editor, hint); });
+}
+
+void DBGrid::finishEdit(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
     const auto *line = qobject_cast<QLineEdit *>(editor);
     const bool escapedUnchanged
@@ -87,6 +110,11 @@ void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hin
 }
 
 void DBGrid::keyPressEvent(QKeyEvent *event)
+{
+    guarded([&] { handleKey(event); });
+}
+
+void DBGrid::handleKey(QKeyEvent *event)
 {
     if (!dataSet()->isActive()) {
         QTableView::keyPressEvent(event);

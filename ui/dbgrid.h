@@ -37,6 +37,8 @@ protected:
 
 private:
     AdoQuery *dataSet() const;
+    void handleKey(QKeyEvent *event);
+    void finishEdit(QWidget *editor, QAbstractItemDelegate::EndEditHint hint);
     void followDataSet(int row);
     void moveToCell(bool forward);
     void appendAtEnd();

@@ -56,3 +56,14 @@ void showErrorBox(const QString &message)
 {
     showErrorDialog(errorBoxText(message));
 }
+
+void showCurrentFailure()
+{
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        showErrorBox(QString::fromUtf8(e.what()));
+    } catch (...) {
+        showErrorBox(QStringLiteral("Unknown error"));
+    }
+}

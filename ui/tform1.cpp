@@ -109,23 +109,23 @@ void TForm1::showDesignedLooks()
 
 void TForm1::connectHandlers()
 {
-    connect(ui->Button_Close, &QPushButton::clicked, this, &TForm1::Button_CloseClick);
-    connect(ui->Button_Refresh, &QPushButton::clicked, this, &TForm1::Button_RefreshClick);
-    connect(ui->Button_Search, &QPushButton::clicked, this, &TForm1::Button_SearchClick);
-    connect(ui->searchkeyword, &SearchEdit::clicked, this, &TForm1::searchkeywordClick);
-    connect(ui->searchkeyword, &SearchEdit::doubleClicked, this, &TForm1::searchkeywordDblClick);
-    connect(ui->Label9, &ClickableLabel::clicked, this, &TForm1::Label9Click);
-    connect(ui->Label10, &ClickableLabel::clicked, this, &TForm1::Label10Click);
-    connect(ui->Label11, &ClickableLabel::clicked, this, &TForm1::Label11Click);
-    connect(ui->Label12, &ClickableLabel::clicked, this, &TForm1::Label12Click);
-    connect(ui->Label13, &ClickableLabel::clicked, this, &TForm1::Label13Click);
-    connect(ui->Label14, &ClickableLabel::clicked, this, &TForm1::Label14Click);
-    connect(ui->DBGrid1, &DBGrid::cellClick, this, &TForm1::DBGrid1CellClick);
-    connect(ui->Button_Copy, &QPushButton::clicked, this, &TForm1::Button_CopyClick);
-    connect(ui->Image1, &ClickableLabel::clicked, this, &TForm1::Image1Click);
-    connect(ui->Label3, &ClickableLabel::clicked, this, &TForm1::Label3Click);
-    connect(ui->Button_Web, &QPushButton::clicked, this, &TForm1::Button_WebClick);
-    connect(ui->Button_Updata, &QPushButton::clicked, this, &TForm1::Button_UpdataClick);
+    on(ui->Button_Close, &QPushButton::clicked, &TForm1::Button_CloseClick);
+    on(ui->Button_Refresh, &QPushButton::clicked, &TForm1::Button_RefreshClick);
+    on(ui->Button_Search, &QPushButton::clicked, &TForm1::Button_SearchClick);
+    on(ui->searchkeyword, &SearchEdit::clicked, &TForm1::searchkeywordClick);
+    on(ui->searchkeyword, &SearchEdit::doubleClicked, &TForm1::searchkeywordDblClick);
+    on(ui->Label9, &ClickableLabel::clicked, &TForm1::Label9Click);
+    on(ui->Label10, &ClickableLabel::clicked, &TForm1::Label10Click);
+    on(ui->Label11, &ClickableLabel::clicked, &TForm1::Label11Click);
+    on(ui->Label12, &ClickableLabel::clicked, &TForm1::Label12Click);
+    on(ui->Label13, &ClickableLabel::clicked, &TForm1::Label13Click);
+    on(ui->Label14, &ClickableLabel::clicked, &TForm1::Label14Click);
+    on(ui->DBGrid1, &DBGrid::cellClick, &TForm1::DBGrid1CellClick);
+    on(ui->Button_Copy, &QPushButton::clicked, &TForm1::Button_CopyClick);
+    on(ui->Image1, &ClickableLabel::clicked, &TForm1::Image1Click);
+    on(ui->Label3, &ClickableLabel::clicked, &TForm1::Label3Click);
+    on(ui->Button_Web, &QPushButton::clicked, &TForm1::Button_WebClick);
+    on(ui->Button_Updata, &QPushButton::clicked, &TForm1::Button_UpdataClick);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -142,7 +142,7 @@ void TForm1::FormCreate()
         ADOConnection1.setDataSource(WorkingCopy::path());
         openAllRecipes(ADOQuery1);
         setStatusText(totalCountText(ADOQuery1.recordCount()));
-        ui->Button_Refresh->click();
+        Button_RefreshClick();
         installWheelHook();
     } catch (...) {
         ShowMessage(QStringLiteral("程序发生未知错误,请联系客服！"));
@@ -279,8 +279,11 @@ void TForm1::installWheelHook()
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     // The window filters only the list's parts, so every wheel event here is the list's.
-    if (event->type() == QEvent::Wheel)
-        return NewGridWndProc(static_cast<QWheelEvent *>(event));
+    if (event->type() == QEvent::Wheel) {
+        bool eaten = true;
+        guarded([&] { eaten = NewGridWndProc(static_cast<QWheelEvent *>(event)); });
+        return eaten;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

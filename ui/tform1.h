@@ -3,6 +3,7 @@
 #include "adoconnection.h"
 #include "adoquery.h"
 #include "datasource.h"
+#include "messagebox.h"
 #include "workingcopy.h"
 
 #include <QWidget>
@@ -62,6 +63,13 @@ private:
     void addStatusPanels();
     void showDesignedLooks();
     void connectHandlers();
+    // Connects signal to handler so that a failure of the handler is shown where it happens.
+    template<typename Sender, typename Signal, typename... Args>
+    void on(Sender *sender, Signal signal, void (TForm1::*handler)(Args...))
+    {
+        connect(sender, signal, this,
+            [this, handler](Args... args) { guarded([&] { (this->*handler)(args...); }); });
+    }
     void installWheelHook();
     void openPage(const QString &prefix);
     void searchFor(const QString &keyword);
