@@ -8,8 +8,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 
 #include <unistd.h>
@@ -31,35 +29,6 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// Runs statements on a database file apart from the window's own connection.
-void onDisk(const QString &path, const QString &sql)
-{
-    {
-        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("disk"));
-        db.setDatabaseName(path);
-        if (!db.open() || !QSqlQuery(db).exec(sql))
-            qFatal("cannot run %s", qPrintable(sql));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("disk"));
-}
-
-QString titleOnDisk(const QString &path, qint64 id)
-{
-    QString title = QStringLiteral("<no row>");
-    {
-        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("disk"));
-        db.setDatabaseName(path);
-        db.open();
-        QSqlQuery query(db);
-        query.prepare(QStringLiteral("SELECT 标题 FROM data WHERE 编号 = ?"));
-        query.addBindValue(id);
-        if (query.exec() && query.next())
-            title = query.value(0).toString();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("disk"));
-    return title;
 }
 
 QString fromEnvironment(const char *name)
@@ -202,7 +171,7 @@ void TestFaults::lostConnection()
     if (sabotage == u"garbage")
         writeFile(fixture->tmp.workingCopy(), QByteArray(8192, 'x'));
     else
-        onDisk(fixture->tmp.workingCopy(), QStringLiteral("DROP TABLE data"));
+        runOnDisk(fixture->tmp.workingCopy(), QStringLiteral("DROP TABLE data"));
 
     MessageBoxCloser boxes;
     if (action == u"wheel") {

@@ -7,8 +7,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -16,24 +14,6 @@ namespace {
 const QString kNoHit = QStringLiteral("对不起没有找到相关信息！请重新输入关键词");
 const QString kEmptyBox = QStringLiteral("请输入搜索关键词！");
 const QString kAll = QStringLiteral("共955条信息");
-
-// What the working copy on disk holds, read apart from the window's own connection.
-QString titleOnDisk(const QString &path, qint64 id)
-{
-    QString title = QStringLiteral("<no row>");
-    {
-        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("disk"));
-        db.setDatabaseName(path);
-        db.open();
-        QSqlQuery query(db);
-        query.prepare(QStringLiteral("SELECT 标题 FROM data WHERE 编号 = ?"));
-        query.addBindValue(id);
-        if (query.exec() && query.next())
-            title = query.value(0).toString();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("disk"));
-    return title;
-}
 
 } // namespace
 

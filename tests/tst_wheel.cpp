@@ -5,8 +5,6 @@
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -146,13 +144,7 @@ void TestWheel::reachesTheListWherever()
 
 void TestWheel::closedDataSetIsReported()
 {
-    {
-        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("saboteur"));
-        db.setDatabaseName(m_fixture->tmp.workingCopy());
-        QVERIFY(db.open());
-        QVERIFY(QSqlQuery(db).exec(QStringLiteral("DROP TABLE data")));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("saboteur"));
+    runOnDisk(m_fixture->tmp.workingCopy(), QStringLiteral("DROP TABLE data"));
     MessageBoxCloser boxes;
     m_ui->click(QStringLiteral("Button_Refresh")); // the listing fails and leaves the query closed
     QCOMPARE(boxes.seen().size(), 1);

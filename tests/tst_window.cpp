@@ -17,8 +17,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -340,16 +338,8 @@ void TestWindow::secondInstanceLeavesTheFirstAlone()
 {
     ScopedTempDir tmp;
     TForm1 first;
-    {
-        // An edit the first instance has posted to its copy.
-        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
-        db.setDatabaseName(tmp.workingCopy());
-        QVERIFY(db.open());
-        QVERIFY(
-            QSqlQuery(db).exec(QStringLiteral("UPDATE data SET 标题 = '改过的' WHERE 编号 = 1")));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+    // An edit the first instance has posted to its copy.
+    runOnDisk(tmp.workingCopy(), QStringLiteral("UPDATE data SET 标题 = '改过的' WHERE 编号 = 1"));
     QFile file(tmp.workingCopy());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();

@@ -22,5 +22,9 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A working copy as it is on disk, read and changed apart from the window's own connection.
+QString titleOnDisk(const QString &path, qint64 id);
+void runOnDisk(const QString &path, const QString &sql);
+
 // Every entry below dir, recursively, as relative paths: what a test expects to find on disk.
 QStringList filesBelow(const QString &dir);
