@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QResource>
 
 #include <cerrno>
 #include <cstring>
@@ -38,10 +40,13 @@ QString resourcePath(const QString &name, const QString &type)
 void SaveResourceToFile(const QString &name, const QString &type, const QString &fileName)
 {
     const QString path = resourcePath(name, type);
-    QFile resource(path);
-    if (path.isEmpty() || !resource.open(QIODevice::ReadOnly))
+    if (path.isEmpty() || !QFileInfo(path).isFile())
         throw StoreError(QStringLiteral("Resource %1 not found").arg(name));
-    const QByteArray bytes = resource.readAll();
+    // An uncompressed resource is written straight from the program's image, without a copy.
+    const QResource resource(path);
+    const QByteArray bytes = resource.compressionAlgorithm() == QResource::NoCompression
+        ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size())
+        : resource.uncompressedData();
 
     const int fd = ::open(QFile::encodeName(fileName).constData(),
         O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);

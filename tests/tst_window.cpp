@@ -3,6 +3,7 @@
 #include "adoquery.h"
 #include "datasource.h"
 #include "messagebox.h"
+#include "startup.h"
 #include "storeerror.h"
 #include "stylemanager.h"
 #include "support/messageboxcloser.h"
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -200,13 +202,14 @@ void TestWindow::textIsInASongFace()
     const QString song = QStringLiteral("Noto Serif CJK SC");
     if (!QFontDatabase::hasFamily(song))
         QSKIP("Noto Serif CJK SC is not installed (Debian: fonts-noto-cjk)");
-    QVERIFY(TrySetStyle(QStringLiteral("Sky"))); // as the program starts
+    prepareApplication(); // the font and the Sky look, as the program starts
     const auto plain = qScopeGuard([] { qApp->setStyleSheet({}); });
     ScopedTempDir tmp;
     TForm1 window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     // A control draws the very pixels that the same control in the Song face draws.
+    QCOMPARE(window.findChild<QTabBar *>()->font().families().value(0), QStringLiteral("宋体"));
     for (const char *name : {"Label7", "Button_Search"}) {
         QWidget *shown = child(window, QString::fromLatin1(name));
         QFont reference(song);

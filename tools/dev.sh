@@ -32,6 +32,7 @@ test)
     tools/check-sanitizers.sh
     tools/fuzz.sh 60
     tools/check-valgrind.sh
+    tools/bench.sh --quick
     tools/check-packaging.sh
     # Last, so that its summary closes the run.
     ctest --preset dev

@@ -34,6 +34,9 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
+    // The form's font, 宋体 13 px, made the application's so that every control has it.
+    static void useFormFont();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,0 +1,326 @@
+// The window's commands timed end to end, from the user's action until the window has painted
+// the outcome, each against the bare work behind it in the same process over the same working
+// copy. Prints one line per measured run: figure, program ms, baseline ms (nan for none).
+#include "application.h"
+#include "collectionswap.h"
+#include "keywords.h"
+#include "recipetext.h"
+#include "shownprobe.h"
+#include "startup.h"
+#include "tform1.h"
+#include "workingcopy.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const QString kSearchSql = QStringLiteral("Select * from data where 标题 like ? or 内容 like ?");
+const QString kListingSql = QStringLiteral("Select 编号,标题,内容 from data");
+
+[[noreturn]] void fail(const QString &what)
+{
+    std::fprintf(stderr, "commands: %s\n", qPrintable(what));
+    std::exit(1);
+}
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void print(const char *figure, double program, double baseline = NAN)
+{
+    std::printf("%s\t%.4f\t%.4f\n", figure, program, baseline);
+    std::fflush(stdout);
+}
+
+// Runs the event loop until one widget has painted, so that a command is timed until the user
+// sees its outcome. Paints before wait() is called (inside a message box's loop) do not count.
+class PaintWatch final : public QObject
+{
+public:
+    explicit PaintWatch(QWidget *widget) { widget->installEventFilter(this); }
+
+    void wait()
+    {
+        m_painted = false;
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (!m_painted) {
+            QCoreApplication::processEvents();
+            if (Clock::now() > deadline)
+                fail(QStringLiteral("a command's outcome was never painted"));
+        }
+    }
+
+protected:
+    bool eventFilter(QObject * /*watched*/, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_painted = true;
+        return false;
+    }
+
+private:
+    bool m_painted = false;
+};
+
+// Answers each message box as soon as it is on screen, as a user would, and keeps its text.
+class BoxAnswerer final : public QObject
+{
+public:
+    BoxAnswerer()
+    {
+        connect(&m_timer, &QTimer::timeout, this, &BoxAnswerer::poll);
+        m_timer.start(0);
+    }
+
+    QStringList take() { return std::exchange(m_texts, {}); }
+
+private:
+    void poll()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->windowHandle() || !box->windowHandle()->isExposed())
+            return;
+        m_texts.append(box->text());
+        box->accept();
+    }
+
+    QTimer m_timer;
+    QStringList m_texts;
+};
+
+// The baseline of a command that reads: the statement prepared, bound, stepped through to the
+// end and every value read, as a data set's snapshot reads them.
+int bareQuery(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        fail(query.lastError().text());
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(int(i), values[i]);
+    if (!query.exec())
+        fail(query.lastError().text());
+    const int columns = query.record().count();
+    int rows = 0;
+    while (query.next()) {
+        for (int column = 0; column < columns; ++column)
+            query.value(column);
+        ++rows;
+    }
+    return rows;
+}
+
+template<typename T>
+T *control(QWidget &window, const char *name)
+{
+    T *widget = window.findChild<T *>(QString::fromLatin1(name));
+    if (!widget)
+        fail(QStringLiteral("no control %1").arg(QLatin1String(name)));
+    return widget;
+}
+
+class Bench
+{
+public:
+    Bench(TForm1 &form, BoxAnswerer &answerer, int runs)
+        : m_runs(runs)
+        , m_answerer(answerer)
+        , m_keyword(control<QLineEdit>(form, "searchkeyword"))
+        , m_search(control<QPushButton>(form, "Button_Search"))
+        , m_refresh(control<QPushButton>(form, "Button_Refresh"))
+        , m_grid(control<QTableView>(form, "DBGrid1"))
+        , m_status(control<QLabel>(form, "StatusPanel0"))
+        , m_pane(control<QPlainTextEdit>(form, "Memo_Info"))
+        , m_gridPaint(m_grid->viewport())
+        , m_panePaint(m_pane->viewport())
+    {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
+        m_db.setDatabaseName(WorkingCopy::path());
+        if (!m_db.open())
+            fail(m_db.lastError().text());
+        m_records = bareQuery(m_db, kListingSql);
+    }
+
+    void search(const char *figure, const QString &keyword)
+    {
+        const QString pattern = u'%' + keyword + u'%';
+        for (int run = warmUps(); run < m_runs; ++run) {
+            list();
+            auto start = Clock::now();
+            m_keyword->setText(keyword);
+            m_search->click();
+            const double handler = msSince(start);
+            m_gridPaint.wait();
+            const double program = msSince(start);
+            start = Clock::now();
+            const int hits = bareQuery(m_db, kSearchSql, {pattern, pattern});
+            const double baseline = msSince(start);
+
+            const QStringList boxes = m_answerer.take();
+            if (m_status->text()
+                    != QStringLiteral("关于%1的信息,共搜索到%2条").arg(keyword).arg(hits)
+                || m_grid->model()->rowCount() != (hits > 0 ? hits : m_records)
+                || boxes.size() != (hits > 0 ? 0 : 1))
+                fail(QStringLiteral("searching for %1 did not show its outcome").arg(keyword));
+            if (run >= 0) {
+                print(figure, program, baseline);
+                print((std::string(figure) + "-handler").c_str(), handler, baseline);
+            }
+        }
+    }
+
+    void showRecipe()
+    {
+        list();
+        m_grid->scrollToTop();
+        QPlainTextEdit bare;
+        bare.resize(m_pane->size());
+        bare.show();
+        PaintWatch barePaint(bare.viewport());
+        barePaint.wait();
+        for (int run = warmUps(); run < m_runs; ++run) {
+            // Alternate rows: a click on the current cell would open its editor instead.
+            const int row = 1 + (run + 1) % 2;
+            const QPoint where = m_grid->visualRect(m_grid->model()->index(row, 1)).center();
+            auto start = Clock::now();
+            QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, where);
+            m_panePaint.wait();
+            const double program = msSince(start);
+
+            const QString text = formatRecipeText(m_grid->model()->index(row, 2).data().toString());
+            start = Clock::now();
+            bare.setPlainText(text);
+            barePaint.wait();
+            const double baseline = msSince(start);
+            if (text.isEmpty() || m_pane->toPlainText() != bare.toPlainText())
+                fail(QStringLiteral("a click on row %1 did not show its recipe").arg(row));
+            if (run >= 0)
+                print("show", program, baseline);
+        }
+    }
+
+    void listing()
+    {
+        for (int run = warmUps(); run < m_runs; ++run) {
+            auto start = Clock::now();
+            list();
+            const double program = msSince(start);
+            start = Clock::now();
+            const int rows = bareQuery(m_db, kListingSql);
+            const double baseline = msSince(start);
+            if (m_status->text() != QStringLiteral("共%1条信息").arg(rows))
+                fail(QStringLiteral("the listing did not show its count"));
+            if (run >= 0)
+                print("listing", program, baseline);
+        }
+    }
+
+    // PageDown from the first row to the last, each step until it is painted.
+    void paging()
+    {
+        for (int run = warmUps(); run < m_runs; ++run) {
+            list();
+            m_grid->setCurrentIndex(m_grid->model()->index(0, 1));
+            m_grid->scrollToTop();
+            m_gridPaint.wait();
+            QList<double> steps;
+            const int last = m_grid->model()->rowCount() - 1;
+            for (int row = 0; row < last;) {
+                const auto start = Clock::now();
+                QTest::keyClick(m_grid, Qt::Key_PageDown);
+                m_gridPaint.wait();
+                steps.append(msSince(start));
+                const int now = m_grid->currentIndex().row();
+                if (now <= row)
+                    fail(QStringLiteral("PageDown did not move on from row %1").arg(row));
+                row = now;
+            }
+            std::sort(steps.begin(), steps.end());
+            if (run >= 0) {
+                print("paging-worst", steps.back());
+                print("paging-median", steps[steps.size() / 2]);
+            }
+        }
+    }
+
+private:
+    // One run to warm the caches, unless the run is a single one that only proves it works.
+    int warmUps() const { return m_runs > 1 ? -1 : 0; }
+
+    void list()
+    {
+        m_refresh->click();
+        m_gridPaint.wait();
+        if (!m_answerer.take().isEmpty())
+            fail(QStringLiteral("the listing brought up a message box"));
+    }
+
+    const int m_runs;
+    BoxAnswerer &m_answerer;
+    QLineEdit *const m_keyword;
+    QPushButton *const m_search;
+    QPushButton *const m_refresh;
+    QTableView *const m_grid;
+    QLabel *const m_status;
+    QPlainTextEdit *const m_pane;
+    PaintWatch m_gridPaint;
+    PaintWatch m_panePaint;
+    QSqlDatabase m_db;
+    int m_records = 0;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    useBenchCollection();
+    Application app(argc, argv);
+    prepareApplication();
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 1;
+    if (runs < 1)
+        fail(QStringLiteral("usage: commands [RUNS]"));
+
+    BoxAnswerer answerer;
+    TForm1 form;
+    form.show();
+    bool shown = false;
+    whenShown(form, [&shown] { shown = true; });
+    while (!shown)
+        QCoreApplication::processEvents();
+    if (!answerer.take().isEmpty())
+        fail(QStringLiteral("the window started with a message box"));
+
+    {
+        Bench bench(form, answerer, runs);
+        bench.search("search-hit", QString::fromUtf8(kHitKeyword));
+        bench.search("search-miss", QString::fromUtf8(kMissKeyword));
+        bench.showRecipe();
+        bench.listing();
+        bench.paging();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bare"));
+    return 0;
+}

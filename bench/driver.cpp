@@ -1,0 +1,358 @@
+// Runs the benchmarks and prints their table: every figure is the median of its runs, beside
+// its baseline measured in the same runs, with the ratio and the target it is held to.
+//
+//   fangxia_bench [--quick]   --quick runs everything once, to show that it still works
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "keywords.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+constexpr int kRuns = 7;
+constexpr int kTimeoutMs = 300'000;
+
+struct Sample
+{
+    double program;
+    double baseline;
+};
+using Figures = std::map<std::string, std::vector<Sample>>;
+
+// The bench's own temporary directory: working copies and the programs' diagnostics.
+std::string scratchDir;
+
+[[noreturn]] void fail(const std::string &what)
+{
+    std::fprintf(stderr, "fangxia_bench: %s\n", what.c_str());
+    if (!scratchDir.empty())
+        std::filesystem::remove_all(scratchDir);
+    std::exit(1);
+}
+
+long long monotonicNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
+}
+
+// Runs the program to its end and returns what it printed; startNs is taken just before it is
+// spawned. A program that stays silent for too long is killed: nothing may hang a bench run.
+std::string run(const std::vector<std::string> &command, long long *startNs = nullptr)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        fail(std::strerror(errno));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    // Diagnostics are shown only when the program fails: Qt's warnings are noise.
+    const std::string log = scratchDir + "/stderr";
+    posix_spawn_file_actions_addopen(
+        &actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char *> argv;
+    for (const std::string &arg : command)
+        argv.push_back(const_cast<char *>(arg.c_str()));
+    argv.push_back(nullptr);
+    if (startNs)
+        *startNs = monotonicNs();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0)
+        fail(command[0] + ": " + std::strerror(spawned));
+
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        pollfd readable {out[0], POLLIN, 0};
+        if (poll(&readable, 1, kTimeoutMs) == 0) {
+            kill(pid, SIGKILL);
+            fail(command[0] + " stopped answering");
+        }
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(buffer, size_t(n));
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::ifstream diagnostics(log);
+        std::fprintf(
+            stderr, "%s", std::string(std::istreambuf_iterator<char>(diagnostics), {}).c_str());
+        fail(command[0] + " failed");
+    }
+    return text;
+}
+
+// One start of a window program: wall time from its spawn to its first shown window, and its
+// peak RSS until then.
+struct Start
+{
+    double ms;
+    double mb;
+};
+
+Start start(const std::vector<std::string> &command)
+{
+    long long startNs = 0;
+    const std::string report = run(command, &startNs);
+    long long shownNs = 0;
+    long rssKb = 0;
+    if (std::sscanf(report.c_str(), "%lld %ld", &shownNs, &rssKb) != 2 || rssKb <= 0)
+        fail(command[0] + " gave no start-up report");
+    return {double(shownNs - startNs) / 1e6, double(rssKb) / 1024.0};
+}
+
+// The bare windows' runs are the baseline of both collections' start-ups.
+void measureStartUps(int runs, Figures &small, Figures &large)
+{
+    const int warmUps = runs > 1 ? 1 : 0;
+    for (int i = 0; i < warmUps + runs; ++i) {
+        const Start bare = start({BENCH_STARTUP_BARE});
+        const Start bareText = start({BENCH_STARTUP_BARE, "--text"});
+        const Start program = start({BENCH_STARTUP});
+        const Start programLarge = start({BENCH_STARTUP_LARGE});
+        if (i < warmUps)
+            continue;
+        small["startup"].push_back({program.ms, bare.ms});
+        small["startup-text"].push_back({program.ms, bareText.ms});
+        small["rss"].push_back({program.mb, bare.mb});
+        small["rss-text"].push_back({program.mb, bareText.mb});
+        large["startup"].push_back({programLarge.ms, bare.ms});
+        large["rss"].push_back({programLarge.mb, bare.mb});
+    }
+}
+
+void measureCommands(const char *program, int runs, Figures &figures)
+{
+    const std::string output = run({program, std::to_string(runs)});
+    size_t begin = 0;
+    while (begin < output.size()) {
+        size_t end = output.find('\n', begin);
+        if (end == std::string::npos)
+            end = output.size();
+        const std::string line = output.substr(begin, end - begin);
+        begin = end + 1;
+        char figure[64];
+        Sample sample {};
+        if (std::sscanf(line.c_str(), "%63s %lf %lf", figure, &sample.program, &sample.baseline)
+            != 3)
+            fail(std::string(program) + " printed: " + line);
+        figures[figure].push_back(sample);
+    }
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Medians
+{
+    double program;
+    double baseline;
+};
+
+Medians medians(const Figures &figures, const std::string &figure)
+{
+    const auto found = figures.find(figure);
+    if (found == figures.end() || found->second.empty())
+        fail("no figure " + figure);
+    std::vector<double> program, baseline;
+    for (const Sample &sample : found->second) {
+        program.push_back(sample.program);
+        baseline.push_back(sample.baseline);
+    }
+    return {median(program), median(baseline)};
+}
+
+std::string format(const char *pattern, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+std::string milliseconds(double ms)
+{
+    return format(ms < 10 ? "%.2f ms" : "%.0f ms", ms);
+}
+
+// How a figure is judged: its text and whether the medians meet it.
+struct Target
+{
+    std::string text;
+    std::function<bool(const Medians &)> met;
+};
+
+Target ratioAtMost(double ratio)
+{
+    return {format("≤ %.1f×", ratio), [ratio](const Medians &m) {
+                return m.program <= ratio * m.baseline;
+            }};
+}
+
+Target msAtMost(double ms)
+{
+    return {format("≤ %.0f ms", ms), [ms](const Medians &m) {
+                return m.program <= ms;
+            }};
+}
+
+Target both(const Target &a, const Target &b)
+{
+    return {a.text + ", " + b.text, [a, b](const Medians &m) {
+                return a.met(m) && b.met(m);
+            }};
+}
+
+struct Row
+{
+    std::string label;
+    const char *figure;
+    const char *baseline; // nullptr: a figure without a baseline
+    std::optional<Target> target = {};
+    bool megabytes = false; // a memory figure, compared by difference rather than ratio
+};
+
+void printRows(const char *heading, const Figures &figures, const std::vector<Row> &rows)
+{
+    std::printf("\n%s\n\n", heading);
+    std::printf("| Figure | Program | Baseline | Ratio | Target | Met |\n");
+    std::printf("|---|--:|---|--:|---|---|\n");
+    for (const Row &row : rows) {
+        const Medians m = medians(figures, row.figure);
+        const auto amount = [&row](double value) {
+            return row.megabytes ? format("%.1f MB", value) : milliseconds(value);
+        };
+        std::string baseline = "—", ratio = "—";
+        if (row.baseline) {
+            baseline = std::string(row.baseline) + ", " + amount(m.baseline);
+            ratio = row.megabytes ? format("%+.1f MB", m.program - m.baseline)
+                                  : format("%.2f×", m.program / m.baseline);
+        }
+        std::printf("| %s | %s | %s | %s | %s | %s |\n", row.label.c_str(),
+            amount(m.program).c_str(), baseline.c_str(), ratio.c_str(),
+            row.target ? row.target->text.c_str() : "—",
+            row.target ? (row.target->met(m) ? "yes" : "**no**") : "—");
+    }
+}
+
+// The start-up rows followed by the commands' rows, which both collections share but for the
+// searches' target.
+std::vector<Row> withCommandRows(std::vector<Row> rows, const Target &searchTarget)
+{
+    const std::string hit = std::string("Search ") + kHitKeyword;
+    const std::string miss = std::string("Search ") + kMissKeyword + " (no hits)";
+    const std::string handlerOnly = ", handler only";
+    rows.insert(rows.end(),
+        {{hit, "search-hit", "LIKE query", searchTarget},
+            {hit + handlerOnly, "search-hit-handler", "LIKE query"},
+            {miss, "search-miss", "LIKE query", searchTarget},
+            {miss + handlerOnly, "search-miss-handler", "LIKE query"},
+            {"Show a recipe (click to text)", "show", "setPlainText"},
+            {"Listing (刷新)", "listing", "listing query"},
+            {"Paging, worst step", "paging-worst", nullptr, msAtMost(16)},
+            {"Paging, median step", "paging-median", nullptr}});
+    return rows;
+}
+
+std::string firstLineWith(const char *file, const std::string &key)
+{
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(key, 0) == 0)
+            return line.substr(line.find(':') + 1);
+    }
+    return "?";
+}
+
+void printMachine(int runs)
+{
+    std::string cpu = firstLineWith("/proc/cpuinfo", "model name");
+    cpu.erase(0, cpu.find_first_not_of(' '));
+    const double memoryGb = std::atof(firstLineWith("/proc/meminfo", "MemTotal").c_str()) / 1048576;
+    std::printf("Machine: %ld cores (nproc), %s, %.1f GB memory. Each figure: the median of %d "
+                "run%s%s.\n",
+        sysconf(_SC_NPROCESSORS_ONLN), cpu.c_str(), memoryGb, runs, runs > 1 ? "s" : "",
+        runs > 1 ? ", after one warm-up run" : " (quick: times mean little)");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
+    if (argc > 2 || (argc == 2 && !quick)) {
+        std::fprintf(stderr, "usage: fangxia_bench [--quick]\n");
+        return 2;
+    }
+    const int runs = quick ? 1 : kRuns;
+
+    // A working copy of our own: a running instance of the program must not meet the bench's.
+    char dir[] = "/tmp/fangxia-bench-XXXXXX";
+    if (!mkdtemp(dir))
+        fail(std::strerror(errno));
+    scratchDir = dir;
+    setenv("TMPDIR", dir, 1);
+    setenv("XDG_RUNTIME_DIR", dir, 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    Figures small, large;
+    measureStartUps(runs, small, large);
+    measureCommands(BENCH_COMMANDS, runs, small);
+    measureCommands(BENCH_COMMANDS_LARGE, runs, large);
+    std::filesystem::remove_all(dir);
+
+    printMachine(runs);
+    const Target searchTarget = ratioAtMost(2);
+    printRows("Shipped collection, 955 records:", small,
+        withCommandRows(
+            {{"Start-up to the shown window", "startup", "bare window", ratioAtMost(1.3)},
+                {"Start-up to the shown window", "startup-text", "bare window with Chinese text"},
+                {"Peak RSS at start-up", "rss", "bare window",
+                    Target {"≤ bare + 10 MB",
+                        [](const Medians &m) {
+                            return m.program <= m.baseline + 10;
+                        }},
+                    true},
+                {"Peak RSS at start-up", "rss-text", "bare window with Chinese text", {}, true}},
+            searchTarget));
+    printRows("Generated collection, 100,000 records:", large,
+        withCommandRows({{"Start-up to the shown window", "startup", "bare window", msAtMost(1000)},
+                            {"Peak RSS at start-up", "rss", "bare window", {}, true}},
+            both(searchTarget, msAtMost(300))));
+    return 0;
+}
