@@ -42,11 +42,8 @@ void SaveResourceToFile(const QString &name, const QString &type, const QString 
     const QString path = resourcePath(name, type);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         throw StoreError(QStringLiteral("Resource %1 not found").arg(name));
-    // An uncompressed resource is written straight from the program's image, without a copy.
-    const QResource resource(path);
-    const QByteArray bytes = resource.compressionAlgorithm() == QResource::NoCompression
-        ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size())
-        : resource.uncompressedData();
+    // Uncompressed, as the database is stored, this is the program's image itself, not a copy.
+    const QByteArray bytes = QResource(path).uncompressedData();
 
     const int fd = ::open(QFile::encodeName(fileName).constData(),
         O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);

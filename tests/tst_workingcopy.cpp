@@ -6,6 +6,7 @@
 #include "workingcopy.h"
 
 #include <QFile>
+#include <QResource>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -64,24 +65,32 @@ void TestWorkingCopy::savesWholeResource_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("type");
-    QTest::newRow("as stored") << "_"
-                               << "MDB";
-    QTest::newRow("type in lower case") << "_"
-                                        << "mdb";
-    QTest::newRow("type in mixed case") << "_"
-                                        << "Mdb";
+    QTest::addColumn<bool>("compressed"); // as rcc stored it
+    QTest::newRow("database, as stored") << "_"
+                                         << "MDB" << false;
+    QTest::newRow("database, type in lower case") << "_"
+                                                  << "mdb" << false;
+    QTest::newRow("database, type in mixed case") << "_"
+                                                  << "Mdb" << false;
+    QTest::newRow("compressed, name in lower case") << "repeated"
+                                                    << "FIXTURE" << true;
 }
 
 void TestWorkingCopy::savesWholeResource()
 {
     QFETCH(QString, name);
     QFETCH(QString, type);
+    QFETCH(bool, compressed);
     ScopedTempDir tmp;
     const QString target = tmp.path() + QStringLiteral("/out.db");
     write(target, QByteArray(4 << 20, 'x')); // longer than the resource: must be truncated
     SaveResourceToFile(name, type, target);
-    const QByteArray expected = embeddedDatabase();
-    QVERIFY(expected.startsWith("SQLite format 3"));
+    const QString path = resourcePath(name, type);
+    QCOMPARE(QResource(path).compressionAlgorithm() != QResource::NoCompression, compressed);
+    QFile resource(path);
+    QVERIFY(resource.open(QIODevice::ReadOnly));
+    const QByteArray expected = resource.readAll();
+    QVERIFY(expected.size() > 1000);
     QCOMPARE(contents(target), expected);
 }
 
