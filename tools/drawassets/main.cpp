@@ -571,7 +571,6 @@ int main(int argc, char *argv[])
     ok &= save(renderIcon(small, 16, 16), out.filePath("app-icon-16.png"), "PNG");
 
     const QByteArray svg = svgText(full, 48).toUtf8();
-    ok &= saveText(svg, out.filePath("fangxia.svg"));
 
     // Each size takes the design drawn nearest to it: the 16 grid keeps its shapes legible up
     // to 24, where the label's character would be a smudge.
