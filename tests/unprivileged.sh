@@ -18,6 +18,11 @@ cp "$1" "$dir/home/test"
 chown 65534:65534 "$dir/home/test"
 shift
 cd "$dir/home"
+# LeakSanitizer's tracer cannot always attach to a process that changed its user (seen in a
+# chroot); the same tests run as root check for leaks.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+    export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
+fi
 setpriv --reuid=65534 --regid=65534 --clear-groups \
     env HOME="$dir/home" TMPDIR="$dir/home" XDG_RUNTIME_DIR="$dir/home" \
     FANGXIA_TEST_READONLY_DIR="$dir/readonly" FANGXIA_TEST_FOREIGN_DIR="$dir/shared" \
