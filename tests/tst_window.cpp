@@ -157,9 +157,15 @@ void TestWindow::tabOrder()
     QCOMPARE(pages->currentIndex(), 0);
     QCOMPARE(pages->tabText(0), QStringLiteral("信息管理"));
     QCOMPARE(pages->tabText(1), QStringLiteral("关于我们"));
-    pages->setCurrentIndex(1); // so that the About page's fields take part in the chain
 
     // The whole cycle, from the tab strip round to it again.
+    // With no control named to take it, the focus opens on the first in the chain: the tab strip.
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(QApplication::focusWidget(), pages->focusProxy());
+    pages->setCurrentIndex(1); // so that the About page's fields take part in the chain
+
     QStringList chain;
     QWidget *start = pages->focusProxy();
     QVERIFY(start);
