@@ -143,7 +143,13 @@ void TestWindow::layout()
     QWidget *widget = child(window, name);
     QVERIFY(widget);
     QCOMPARE(widget->parentWidget()->objectName(), parent);
-    QCOMPARE(widget->geometry(), geometry);
+    if (name == u"Label3") { // as wide as its text, which names the configured host
+        QCOMPARE(widget->pos(), geometry.topLeft());
+        QCOMPARE(widget->height(), geometry.height());
+        QVERIFY(widget->width() >= std::max(geometry.width(), widget->sizeHint().width()));
+    } else {
+        QCOMPARE(widget->geometry(), geometry);
+    }
     QCOMPARE(shownText(widget), text);
     QCOMPARE(widget->font().family(), QStringLiteral("宋体"));
     QCOMPARE(widget->font().pixelSize(), 13);

@@ -96,6 +96,9 @@ void TForm1::addStatusPanels()
 void TForm1::showDesignedLooks()
 {
     ui->Label3->setText(ui->Label3->text() + u' ' + QStringLiteral(FANGXIA_SITE_HOST));
+    // A label is as wide as its text, which a longer host name makes wider than designed.
+    ui->Label3->resize(
+        std::max(ui->Label3->width(), ui->Label3->sizeHint().width()), ui->Label3->height());
     for (QLabel *shortcut :
         {ui->Label9, ui->Label10, ui->Label11, ui->Label12, ui->Label13, ui->Label14}) {
         QPalette green = shortcut->palette();
