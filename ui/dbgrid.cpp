@@ -11,22 +11,31 @@
 namespace {
 constexpr int kIndicatorWidth = 11;
 constexpr int kRowPadding = 2;
+constexpr int kTitlePadding = 5;
 
-// The indicator column is as wide as it is told to be. QHeaderView's own size hint measures up
-// to 200 sections, in bold and through the style sheet, after every reset and every move of the
-// current row, only for the view to clamp the result to that fixed width.
-class IndicatorHeader final : public QHeaderView
+// A header as deep as it is told to be: the indicator column's width, the title row's height.
+// QHeaderView's own size hint measures up to 200 sections, in bold through the style sheet,
+// after every reset and every move of the current row, only for a size that is fixed anyway.
+class FixedHeader final : public QHeaderView
 {
 public:
-    explicit IndicatorHeader(QWidget *parent)
-        : QHeaderView(Qt::Vertical, parent)
+    FixedHeader(Qt::Orientation orientation, int depth, QWidget *parent)
+        : QHeaderView(orientation, parent)
+        , m_depth(depth)
     {
-        // As QTableView sets up its own vertical header.
+        // As QTableView sets up its own headers; only the indicator lights its row.
         setSectionsClickable(true);
-        setHighlightSections(true);
+        setHighlightSections(orientation == Qt::Vertical);
     }
 
-    QSize sizeHint() const override { return {kIndicatorWidth, defaultSectionSize()}; }
+    QSize sizeHint() const override
+    {
+        return orientation() == Qt::Vertical ? QSize(m_depth, defaultSectionSize())
+                                             : QSize(length(), m_depth);
+    }
+
+private:
+    const int m_depth;
 };
 } // namespace
 
@@ -45,15 +54,17 @@ DBGrid::DBGrid(QWidget *parent)
     // Rows as tall as a line of the grid's font and no taller; all the same height, which
     // also spares the view from measuring rows.
     const int rowHeight = fontMetrics().height() + kRowPadding;
-    QHeaderView *indicator = new IndicatorHeader(this);
+    QHeaderView *indicator = new FixedHeader(Qt::Vertical, kIndicatorWidth, this);
     setVerticalHeader(indicator);
     indicator->setSectionResizeMode(QHeaderView::Fixed);
     indicator->setMinimumSectionSize(rowHeight);
     indicator->setDefaultSectionSize(rowHeight);
     indicator->setFixedWidth(kIndicatorWidth);
     indicator->setDefaultAlignment(Qt::AlignCenter);
-    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    horizontalHeader()->setHighlightSections(false);
+    QHeaderView *titles
+        = new FixedHeader(Qt::Horizontal, fontMetrics().height() + kTitlePadding, this);
+    setHorizontalHeader(titles);
+    titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void DBGrid::setDataSource(DataSource *dataSource)
