@@ -40,14 +40,11 @@ int rowOfRecord(const WindowDriver &ui, int id)
 
 } // namespace
 
-class TestDetail final : public QObject
+class TestDetail final : public WindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void rewrite_data();
     void rewrite();
     void rewriteOfEveryStoredText();
@@ -63,22 +60,7 @@ private slots:
 
     void copy_data();
     void copy();
-
-private:
-    std::unique_ptr<WindowFixture> m_fixture;
-    WindowDriver *m_ui = nullptr;
 };
-
-void TestDetail::init()
-{
-    m_fixture = std::make_unique<WindowFixture>();
-    m_ui = &m_fixture->ui;
-}
-
-void TestDetail::cleanup()
-{
-    m_fixture.reset();
-}
 
 void TestDetail::rewrite_data()
 {

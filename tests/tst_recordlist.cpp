@@ -17,14 +17,11 @@ const QString kAll = QStringLiteral("共955条信息");
 
 } // namespace
 
-class TestRecordList final : public QObject
+class TestRecordList final : public WindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void startUpLists();
     void search_data();
     void search();
@@ -46,23 +43,7 @@ private slots:
 private:
     void typeIntoTitle(int row, const QString &text);
     void columnsArranged();
-
-    std::unique_ptr<WindowFixture> m_fixture;
-    WindowDriver *m_ui = nullptr;
-    ScopedTempDir *m_tmp = nullptr;
 };
-
-void TestRecordList::init()
-{
-    m_fixture = std::make_unique<WindowFixture>();
-    m_ui = &m_fixture->ui;
-    m_tmp = &m_fixture->tmp;
-}
-
-void TestRecordList::cleanup()
-{
-    m_fixture.reset();
-}
 
 void TestRecordList::columnsArranged()
 {
@@ -242,9 +223,9 @@ void TestRecordList::editedTitleIsPostedAndSurvivesListing()
     typeIntoTitle(0, QStringLiteral("新编药酒"));
     QCOMPARE(m_ui->title(0), QStringLiteral("新编药酒"));
     QCOMPARE(m_ui->indicator(0), QStringLiteral("I"));
-    QCOMPARE(titleOnDisk(m_tmp->workingCopy(), 1), before); // not yet: the row was not left
+    QCOMPARE(titleOnDisk(m_fixture->tmp.workingCopy(), 1), before); // not yet: the row was not left
     QTest::keyClick(m_ui->grid(), Qt::Key_Down);
-    QCOMPARE(titleOnDisk(m_tmp->workingCopy(), 1), QStringLiteral("新编药酒"));
+    QCOMPARE(titleOnDisk(m_fixture->tmp.workingCopy(), 1), QStringLiteral("新编药酒"));
     QCOMPARE(m_ui->indicator(1), QStringLiteral("▸"));
 
     m_ui->click(QStringLiteral("Button_Refresh"));
@@ -267,7 +248,7 @@ void TestRecordList::escapeUndoes()
     QCOMPARE(m_ui->title(0), before);
     QCOMPARE(m_ui->indicator(0), QStringLiteral("▸"));
     QTest::keyClick(m_ui->grid(), Qt::Key_Down);
-    QCOMPARE(titleOnDisk(m_tmp->workingCopy(), 1), before);
+    QCOMPARE(titleOnDisk(m_fixture->tmp.workingCopy(), 1), before);
 }
 
 void TestRecordList::deleteAsksFirst_data()
@@ -289,7 +270,8 @@ void TestRecordList::deleteAsksFirst()
     QCOMPARE(boxes.texts(), QStringList {QStringLiteral("Delete record?")});
     QCOMPARE(m_ui->rows(), rowsAfter);
     const bool deleted = rowsAfter < 955;
-    QCOMPARE(titleOnDisk(m_tmp->workingCopy(), 2), deleted ? QStringLiteral("<no row>") : second);
+    QCOMPARE(titleOnDisk(m_fixture->tmp.workingCopy(), 2),
+        deleted ? QStringLiteral("<no row>") : second);
     m_ui->click(QStringLiteral("Button_Refresh"));
     QCOMPARE(m_ui->status(), QStringLiteral("共%1条信息").arg(rowsAfter));
 }
@@ -306,7 +288,7 @@ void TestRecordList::insertedRowAppearsAtTheEndWithNextNumber()
     WindowDriver::type(m_ui->editor(), QStringLiteral("制酒"));
     m_ui->submit(m_ui->editor());
     QTest::keyClick(m_ui->grid(), Qt::Key_Up);
-    QCOMPARE(titleOnDisk(m_tmp->workingCopy(), 956), QStringLiteral("自制酒"));
+    QCOMPARE(titleOnDisk(m_fixture->tmp.workingCopy(), 956), QStringLiteral("自制酒"));
 
     m_ui->click(QStringLiteral("Button_Refresh"));
     QCOMPARE(m_ui->rows(), 956);
@@ -356,7 +338,7 @@ void TestRecordList::overlongTitleIsRefused()
     QCOMPARE(m_ui->grid()->currentIndex().row(), 0);
     QCOMPARE(m_ui->indicator(0), QStringLiteral("I"));
     QCOMPARE(m_ui->title(0), QString(256, u'酒'));
-    QCOMPARE(titleOnDisk(m_tmp->workingCopy(), 1), before);
+    QCOMPARE(titleOnDisk(m_fixture->tmp.workingCopy(), 1), before);
 }
 
 FANGXIA_WINDOW_TEST_MAIN(TestRecordList)

@@ -20,36 +20,18 @@ void wheel(QWidget *target, QPoint angle, Qt::ScrollPhase phase = Qt::NoScrollPh
 
 } // namespace
 
-class TestWheel final : public QObject
+class TestWheel final : public WindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void oneRowPerEvent_data();
     void oneRowPerEvent();
     void severalSmallStepsMoveOneRowEach();
     void reachesTheListWherever_data();
     void reachesTheListWherever();
     void closedDataSetIsReported();
-
-private:
-    std::unique_ptr<WindowFixture> m_fixture;
-    WindowDriver *m_ui = nullptr;
 };
-
-void TestWheel::init()
-{
-    m_fixture = std::make_unique<WindowFixture>();
-    m_ui = &m_fixture->ui;
-}
-
-void TestWheel::cleanup()
-{
-    m_fixture.reset();
-}
 
 void TestWheel::oneRowPerEvent_data()
 {

@@ -11,6 +11,7 @@ case "${1:-}" in
     exit 2
     ;;
 esac
+tools/install-missing.sh --build
 cmake -S bench -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench --target fangxia_bench
 exec build-bench/fangxia_bench "$@"

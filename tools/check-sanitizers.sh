@@ -7,8 +7,7 @@ start=$(date +%s)
 elapsed() { echo "check-sanitizers: $(($(date +%s) - start)) s"; }
 trap elapsed EXIT
 
-tools/install-missing.sh cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools \
-    libqt6sql6-sqlite libgl-dev fonts-noto-cjk
+tools/install-missing.sh --build
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan

@@ -17,8 +17,7 @@ fail() {
     exit 1
 }
 
-tools/install-missing.sh cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools \
-    libqt6sql6-sqlite libgl-dev fonts-noto-cjk valgrind
+tools/install-missing.sh --build valgrind
 cmake -S . -B build-valgrind -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-valgrind --target memcheck_session
 

@@ -5,7 +5,6 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-build_packages="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev fonts-noto-cjk"
 test_packages="clang-format desktop-file-utils appstream dpkg-dev file valgrind"
 
 build() {
@@ -15,8 +14,7 @@ build() {
 
 case "${1:-}" in
 run)
-    # shellcheck disable=SC2086
-    tools/install-missing.sh $build_packages
+    tools/install-missing.sh --build
     build
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
         echo "No display to show the window on: start it from a desktop session, or try: xvfb-run -a tools/dev.sh run" >&2
@@ -26,7 +24,7 @@ run)
     ;;
 test)
     # shellcheck disable=SC2086
-    tools/install-missing.sh $build_packages $test_packages
+    tools/install-missing.sh --build $test_packages
     build
     tools/check-format.sh
     tools/check-sanitizers.sh

@@ -16,8 +16,7 @@ elapsed() { echo "fuzz: $(($(date +%s) - start)) s"; }
 trap elapsed EXIT
 
 targets="fuzz_recipetext fuzz_collectionsource fuzz_search"
-tools/install-missing.sh cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools \
-    libqt6sql6-sqlite libgl-dev clang-14 libclang-rt-14-dev
+tools/install-missing.sh --build clang-14 libclang-rt-14-dev
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++-14 \
     -DFANGXIA_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 # shellcheck disable=SC2086

@@ -1,8 +1,13 @@
 #!/bin/sh
 # Installs those of the named Debian packages that are not installed yet, without questions;
-# as root directly, otherwise through sudo.
-#   tools/install-missing.sh PACKAGE...
+# as root directly, otherwise through sudo. --build stands for what building the program needs.
+#   tools/install-missing.sh [--build] [PACKAGE...]
 set -eu
+if [ "${1:-}" = --build ]; then
+    shift
+    set -- cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev \
+        fonts-noto-cjk "$@"
+fi
 missing=""
 for package in "$@"; do
     if ! dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null | grep -q '^ii'; then

@@ -157,32 +157,34 @@ void DBGrid::handleKey(QKeyEvent *event)
     QTableView::keyPressEvent(event);
 }
 
+int DBGrid::visibleColumn(int from, int step) const
+{
+    for (int column = from; column >= 0 && column < m_dataSource->columnCount(); column += step) {
+        if (!isColumnHidden(column))
+            return column;
+    }
+    return -1;
+}
+
 void DBGrid::moveToCell(bool forward)
 {
     const QModelIndex current = currentIndex();
     if (!current.isValid())
         return;
-    const int columns = m_dataSource->columnCount();
     const int step = forward ? 1 : -1;
-    for (int column = current.column() + step; column >= 0 && column < columns; column += step) {
-        if (!isColumnHidden(column)) {
-            setCurrentIndex(current.siblingAtColumn(column));
-            return;
-        }
+    if (const int column = visibleColumn(current.column() + step, step); column >= 0) {
+        setCurrentIndex(current.siblingAtColumn(column));
+        return;
     }
     // Past the row's last visible cell: on to the next row's first, or the previous row's last.
     const int row = current.row() + step;
-    if (row >= dataSet()->recordCount()) {
-        appendAtEnd();
-    } else if (row < 0) {
+    if (row < 0)
         return;
-    }
-    int column = forward ? 0 : columns - 1;
-    while (column >= 0 && column < columns && isColumnHidden(column))
-        column += step;
-    const int target = std::min(row, dataSet()->recordCount() - 1);
-    if (column >= 0 && column < columns)
-        setCurrentIndex(m_dataSource->index(target, column));
+    if (row >= dataSet()->recordCount())
+        appendAtEnd();
+    const int column = visibleColumn(forward ? 0 : m_dataSource->columnCount() - 1, step);
+    if (column >= 0)
+        setCurrentIndex(m_dataSource->index(std::min(row, dataSet()->recordCount() - 1), column));
 }
 
 void DBGrid::appendAtEnd()

@@ -40,6 +40,8 @@ private:
     void handleKey(QKeyEvent *event);
     void finishEdit(QWidget *editor, QAbstractItemDelegate::EndEditHint hint);
     void followDataSet(int row);
+    // The first column from `from` on, going by step, that is not hidden; -1 if none.
+    int visibleColumn(int from, int step) const;
     void moveToCell(bool forward);
     void appendAtEnd();
     void deleteWhenConfirmed();

@@ -10,3 +10,15 @@ WindowFixture::WindowFixture()
     if (!QTest::qWaitForWindowActive(&window))
         qWarning("the window did not become active");
 }
+
+void WindowTest::init()
+{
+    m_fixture = std::make_unique<WindowFixture>();
+    m_ui = &m_fixture->ui;
+}
+
+void WindowTest::cleanup()
+{
+    m_ui = nullptr;
+    m_fixture.reset();
+}
