@@ -10,15 +10,12 @@
 #include "tform1.h"
 #include "workingcopy.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -29,7 +26,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -111,25 +111,36 @@ private:
     QStringList m_texts;
 };
 
-// The baseline of a command that reads: the statement prepared, bound, stepped through to the
-// end and every value read, as a data set's snapshot reads them.
-int bareQuery(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
+// The baseline of a command that reads: the statement prepared, bound and stepped through to
+// the end with SQLite's own interface, every value fetched as SQLite holds it and none kept.
+// This is the least any reader of the result has to do.
+int bareQuery(sqlite3 *db, const QString &sql, const QString &pattern = {})
 {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        fail(query.lastError().text());
-    for (qsizetype i = 0; i < values.size(); ++i)
-        query.bindValue(int(i), values[i]);
-    if (!query.exec())
-        fail(query.lastError().text());
-    const int columns = query.record().count();
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *prepared = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &prepared, nullptr) != SQLITE_OK)
+        fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statement(
+        prepared, sqlite3_finalize);
+    const QByteArray bound = pattern.toUtf8();
+    for (int i = 1; i <= sqlite3_bind_parameter_count(prepared); ++i)
+        sqlite3_bind_text(prepared, i, bound.constData(), int(bound.size()), SQLITE_STATIC);
+    const int columns = sqlite3_column_count(prepared);
     int rows = 0;
-    while (query.next()) {
-        for (int column = 0; column < columns; ++column)
-            query.value(column);
+    int result = SQLITE_ROW;
+    while ((result = sqlite3_step(prepared)) == SQLITE_ROW) {
+        for (int column = 0; column < columns; ++column) {
+            if (sqlite3_column_type(prepared, column) == SQLITE_INTEGER) {
+                sqlite3_column_int64(prepared, column);
+            } else {
+                sqlite3_column_text(prepared, column);
+                sqlite3_column_bytes(prepared, column);
+            }
+        }
         ++rows;
     }
+    if (result != SQLITE_DONE)
+        fail(QString::fromUtf8(sqlite3_errmsg(db)));
     return rows;
 }
 
@@ -157,11 +168,13 @@ public:
         , m_gridPaint(m_grid->viewport())
         , m_panePaint(m_pane->viewport())
     {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
-        m_db.setDatabaseName(WorkingCopy::path());
-        if (!m_db.open())
-            fail(m_db.lastError().text());
-        m_records = bareQuery(m_db, kListingSql);
+        sqlite3 *db = nullptr;
+        const int opened = sqlite3_open_v2(
+            QFile::encodeName(WorkingCopy::path()).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        m_db.reset(db);
+        if (opened != SQLITE_OK)
+            fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        m_records = bareQuery(m_db.get(), kListingSql);
     }
 
     void search(const char *figure, const QString &keyword)
@@ -176,7 +189,7 @@ public:
             m_gridPaint.wait();
             const double program = msSince(start);
             start = Clock::now();
-            const int hits = bareQuery(m_db, kSearchSql, {pattern, pattern});
+            const int hits = bareQuery(m_db.get(), kSearchSql, pattern);
             const double baseline = msSince(start);
 
             const QStringList boxes = m_answerer.take();
@@ -229,7 +242,7 @@ public:
             list();
             const double program = msSince(start);
             start = Clock::now();
-            const int rows = bareQuery(m_db, kListingSql);
+            const int rows = bareQuery(m_db.get(), kListingSql);
             const double baseline = msSince(start);
             if (m_status->text() != QStringLiteral("共%1条信息").arg(rows))
                 fail(QStringLiteral("the listing did not show its count"));
@@ -288,7 +301,7 @@ private:
     QPlainTextEdit *const m_pane;
     PaintWatch m_gridPaint;
     PaintWatch m_panePaint;
-    QSqlDatabase m_db;
+    std::unique_ptr<sqlite3, int (*)(sqlite3 *)> m_db {nullptr, sqlite3_close};
     int m_records = 0;
 };
 
@@ -321,6 +334,5 @@ int main(int argc, char *argv[])
         bench.listing();
         bench.paging();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("bare"));
     return 0;
 }

@@ -2,8 +2,10 @@
 
 #include "storeerror.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
+#include <QVariant>
 
 AdoConnection::AdoConnection(QObject *parent)
     : QObject(parent)
@@ -52,4 +54,13 @@ void AdoConnection::close()
 QSqlDatabase AdoConnection::database() const
 {
     return QSqlDatabase::database(m_connectionName, false);
+}
+
+sqlite3 *AdoConnection::handle() const
+{
+    // Qt's SQLite driver hands its connection out under this type name.
+    const QVariant handle = database().driver()->handle();
+    if (!isConnected() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw StoreError(objectName() + QStringLiteral(": the connection is not open"));
+    return *static_cast<sqlite3 *const *>(handle.constData());
 }

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QSqlDatabase>
 
+struct sqlite3;
+
 // The window's one connection to the working copy, opened on first use by a query.
 class AdoConnection final : public QObject
 {
@@ -24,6 +26,8 @@ public:
     void close();
 
     QSqlDatabase database() const;
+    // SQLite's own handle of the open connection, for statements that bypass Qt's driver.
+    sqlite3 *handle() const;
 
 private:
     const QString m_connectionName;

@@ -1,11 +1,8 @@
 #include "adoquery.h"
 
 #include "adoconnection.h"
+#include "sqlitestatement.h"
 #include "storeerror.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <algorithm>
 
@@ -15,22 +12,16 @@ namespace {
 const QString kTable = QStringLiteral("data");
 const QString kKey = QStringLiteral("编号");
 
+QVariant decoded(const QVariant &cell)
+{
+    if (cell.metaType() == QMetaType::fromType<Utf8Text>())
+        return QString::fromUtf8(static_cast<const Utf8Text *>(cell.constData())->bytes);
+    return cell;
+}
+
 QString quoted(const QString &identifier)
 {
     return u'"' + QString(identifier).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
-QSqlQuery execute(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw StoreError(query.lastError().text());
-    for (qsizetype i = 0; i < values.size(); ++i)
-        query.bindValue(int(i), values[i]);
-    if (!query.exec())
-        throw StoreError(query.lastError().text());
-    return query;
 }
 
 } // namespace
@@ -52,20 +43,21 @@ void AdoQuery::open()
     if (isActive())
         return;
     m_connection->open();
-    QSqlQuery query = execute(m_connection->database(), m_sql, m_boundValues);
+    SqliteStatement statement(m_connection->handle(), m_sql, m_boundValues);
+    const int columns = statement.columnCount();
+    QList<Row> rows;
+    while (statement.next()) {
+        Row row(columns);
+        for (int i = 0; i < columns; ++i)
+            row[i] = statement.value(i);
+        rows.append(std::move(row));
+    }
 
     emit aboutToReset();
-    const QSqlRecord record = query.record();
     m_fieldNames.clear();
-    for (int i = 0; i < record.count(); ++i)
-        m_fieldNames.append(record.fieldName(i));
-    m_rows.clear();
-    while (query.next()) {
-        Row row(record.count());
-        for (int i = 0; i < record.count(); ++i)
-            row[i] = query.value(i);
-        m_rows.append(std::move(row));
-    }
+    for (int i = 0; i < columns; ++i)
+        m_fieldNames.append(statement.columnName(i));
+    m_rows = std::move(rows);
     m_current = m_rows.isEmpty() ? -1 : 0;
     m_state = State::Browse;
     emit reset();
@@ -92,7 +84,7 @@ QVariant AdoQuery::value(int row, int column) const
 {
     if (row == m_current && m_state != State::Browse && m_state != State::Inactive)
         return m_buffer.value(column);
-    return m_rows.value(row).value(column);
+    return stored(row, column);
 }
 
 QVariant AdoQuery::field(int column) const
@@ -142,7 +134,9 @@ void AdoQuery::setValue(int column, const QVariant &value)
     if (m_current < 0)
         return;
     if (m_state == State::Browse) {
-        m_buffer = m_rows[m_current];
+        m_buffer = Row(fieldCount());
+        for (int i = 0; i < fieldCount(); ++i)
+            m_buffer[i] = stored(m_current, i);
         setState(State::Edit);
     }
     if (m_buffer[column] == value && m_buffer[column].isNull() == value.isNull())
@@ -201,12 +195,13 @@ void AdoQuery::postEdit()
         assignments.append(quoted(m_fieldNames[column]) + QStringLiteral(" = ?"));
         values.append(m_buffer[column]);
     }
-    values.append(m_rows[m_current][key]);
-    const QSqlQuery query = execute(m_connection->database(),
+    values.append(stored(m_current, key));
+    SqliteStatement update(m_connection->handle(),
         QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
             .arg(quoted(kTable), assignments.join(u", "), quoted(kKey)),
         values);
-    if (query.numRowsAffected() != 1) {
+    update.run();
+    if (update.changes() != 1) {
         throw StoreError(
             QStringLiteral("Row cannot be located for updating. "
                            "Some values may have been changed since it was last read"));
@@ -230,13 +225,14 @@ void AdoQuery::postInsert()
         columns.append(quoted(m_fieldNames[column]));
         values.append(m_buffer[column]);
     }
-    const QSqlQuery query = execute(m_connection->database(),
+    SqliteStatement insert(m_connection->handle(),
         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
             .arg(quoted(kTable), columns.join(u", "),
                 QStringList(columns.size(), QStringLiteral("?")).join(u", ")),
         values);
+    insert.run();
     if (!m_modified.contains(key))
-        m_buffer[key] = query.lastInsertId();
+        m_buffer[key] = insert.lastInsertRowId();
     m_rows[m_current] = m_buffer;
     m_modified.clear();
     setState(State::Browse);
@@ -267,9 +263,10 @@ void AdoQuery::deleteCurrent()
     cancel();
     if (m_current < 0)
         return;
-    execute(m_connection->database(),
+    SqliteStatement(m_connection->handle(),
         QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoted(kTable), quoted(kKey)),
-        {m_rows[m_current][keyColumn()]});
+        {stored(m_current, keyColumn())})
+        .run();
     removeRow(m_current);
 }
 
@@ -280,6 +277,11 @@ void AdoQuery::removeRow(int row)
     emit rowRemoved(row);
     m_current = -1; // the removed row was current: announce the new one even at the same index
     setCurrent(std::min(row, recordCount() - 1));
+}
+
+QVariant AdoQuery::stored(int row, int column) const
+{
+    return decoded(m_rows.value(row).value(column));
 }
 
 void AdoQuery::checkActive() const

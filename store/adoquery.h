@@ -71,6 +71,8 @@ signals:
 private:
     using Row = QList<QVariant>;
 
+    // The snapshot's value, texts decoded.
+    QVariant stored(int row, int column) const;
     void checkActive() const;
     void checkBrowseMode();
     void setState(State state);

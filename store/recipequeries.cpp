@@ -25,9 +25,10 @@ void openListing(AdoQuery &query)
 
 void openSearch(AdoQuery &query, const QString &keyword)
 {
-    // SQLite reads a LIKE pattern only up to a NUL, which would widen the search; no stored
-    // text holds a NUL, so such a keyword finds nothing, as a NULL pattern does.
-    const QVariant pattern = keyword.contains(QChar::Null)
+    // SQLite reads a LIKE pattern only up to a NUL, which would widen the search, and UTF-8
+    // has no form for a lone surrogate (Qt writes "?" in its place). No stored text holds
+    // either, so such a keyword finds nothing, as a NULL pattern does.
+    const QVariant pattern = keyword.contains(QChar::Null) || !keyword.isValidUtf16()
         ? QVariant(QMetaType::fromType<QString>())
         : QVariant(u'%' + keyword + u'%');
     reopen(query, QStringLiteral("Select * from data where 标题 like ? or 内容 like ?"),

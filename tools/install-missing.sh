@@ -5,7 +5,7 @@
 set -eu
 if [ "${1:-}" = --build ]; then
     shift
-    set -- cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev \
+    set -- cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev libgl-dev \
         fonts-noto-cjk "$@"
 fi
 missing=""

@@ -75,6 +75,9 @@ void TForm1::useFormFont()
     QFont font;
     font.setFamilies(QStringList {song} + QFont::substitutes(song));
     font.setPixelSize(13);
+    // Chinese text needs no shaping; skipping it makes the grid's titles cheaper to paint and
+    // changes no pixel.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     QApplication::setFont(font);
 }
 

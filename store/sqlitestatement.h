@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A text as SQLite stores it. A data set keeps the texts of its snapshot in this form and
+// decodes one only when it is read: most texts of a listing (the recipes behind the titles)
+// are never read at all, and decoding them all was most of the cost of opening one.
+struct Utf8Text
+{
+    QByteArray bytes;
+};
+// Relocatable, so that a QVariant holds it in place rather than in an allocation of its own.
+Q_DECLARE_TYPEINFO(Utf8Text, Q_RELOCATABLE_TYPE);
+
+// One prepared statement on an open SQLite connection, with its values bound by position.
+// It stands beside QSqlQuery because Qt's SQLite driver reads every text as UTF-16, decoded
+// by SQLite whether or not anyone reads it. Every failure throws StoreError with SQLite's
+// message.
+class SqliteStatement final
+{
+    Q_DISABLE_COPY_MOVE(SqliteStatement)
+
+public:
+    SqliteStatement(sqlite3 *db, const QString &sql, const QVariantList &values = {});
+
+    // Steps to the next row; false at the end.
+    bool next();
+    // Steps to the end, for a statement that returns no rows.
+    void run();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    // The current row's value: a text as Utf8Text, NULL as a null QVariant of type QString (as
+    // Qt's driver gives it).
+    QVariant value(int column) const;
+
+    // Rows changed by the last statement that ran on the connection.
+    int changes() const;
+    qint64 lastInsertRowId() const;
+
+private:
+    [[noreturn]] void fail() const;
+
+    struct Finalize
+    {
+        void operator()(sqlite3_stmt *statement) const;
+    };
+
+    sqlite3 *const m_db;
+    // Owned from the moment it is prepared, so that a failed bind still finalizes it.
+    std::unique_ptr<sqlite3_stmt, Finalize> m_statement;
+};
