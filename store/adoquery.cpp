@@ -12,11 +12,11 @@ namespace {
 const QString kTable = QStringLiteral("data");
 const QString kKey = QStringLiteral("编号");
 
-QVariant decoded(const QVariant &cell)
+const Utf8Text *textOf(const QVariant &cell)
 {
-    if (cell.metaType() == QMetaType::fromType<Utf8Text>())
-        return QString::fromUtf8(static_cast<const Utf8Text *>(cell.constData())->bytes);
-    return cell;
+    return cell.metaType() == QMetaType::fromType<Utf8Text>()
+        ? static_cast<const Utf8Text *>(cell.constData())
+        : nullptr;
 }
 
 QString quoted(const QString &identifier)
@@ -45,20 +45,24 @@ void AdoQuery::open()
     m_connection->open();
     SqliteStatement statement(m_connection->handle(), m_sql, m_boundValues);
     const int columns = statement.columnCount();
-    QList<Row> rows;
+    QList<QVariant> cells;
+    TextArena texts;
     while (statement.next()) {
-        Row row(columns);
-        for (int i = 0; i < columns; ++i)
-            row[i] = statement.value(i);
-        rows.append(std::move(row));
+        for (int i = 0; i < columns; ++i) {
+            QVariant cell = statement.value(i);
+            if (const Utf8Text *text = textOf(cell))
+                cell = QVariant::fromValue(Utf8Text {texts.copy(text->bytes)});
+            cells.append(std::move(cell));
+        }
     }
 
     emit aboutToReset();
     m_fieldNames.clear();
     for (int i = 0; i < columns; ++i)
         m_fieldNames.append(statement.columnName(i));
-    m_rows = std::move(rows);
-    m_current = m_rows.isEmpty() ? -1 : 0;
+    m_cells = std::move(cells);
+    m_texts = std::move(texts);
+    m_current = isEmpty() ? -1 : 0;
     m_state = State::Browse;
     emit reset();
     emit stateChanged(m_state);
@@ -72,7 +76,8 @@ void AdoQuery::close()
     checkBrowseMode();
     emit aboutToReset();
     m_fieldNames.clear();
-    m_rows.clear();
+    m_cells.clear();
+    m_texts.clear();
     m_current = -1;
     m_state = State::Inactive;
     emit reset();
@@ -96,7 +101,7 @@ QVariant AdoQuery::field(int column) const
 void AdoQuery::moveBy(int distance)
 {
     checkActive();
-    if (m_rows.isEmpty())
+    if (isEmpty())
         return;
     moveTo(std::clamp(m_current + distance, 0, recordCount() - 1));
 }
@@ -164,7 +169,7 @@ void AdoQuery::append()
 void AdoQuery::insertAt(int row)
 {
     emit rowAboutToBeInserted(row);
-    m_rows.insert(row, Row(fieldCount()));
+    m_cells.insert(qsizetype(row) * fieldCount(), fieldCount(), QVariant());
     emit rowInserted(row);
     m_buffer = Row(fieldCount());
     m_modified.clear();
@@ -206,7 +211,7 @@ void AdoQuery::postEdit()
             QStringLiteral("Row cannot be located for updating. "
                            "Some values may have been changed since it was last read"));
     }
-    m_rows[m_current] = m_buffer;
+    storeBuffer();
     m_modified.clear();
     setState(State::Browse);
     emit rowChanged(m_current);
@@ -233,7 +238,7 @@ void AdoQuery::postInsert()
     insert.run();
     if (!m_modified.contains(key))
         m_buffer[key] = insert.lastInsertRowId();
-    m_rows[m_current] = m_buffer;
+    storeBuffer();
     m_modified.clear();
     setState(State::Browse);
     emit rowChanged(m_current);
@@ -273,7 +278,7 @@ void AdoQuery::deleteCurrent()
 void AdoQuery::removeRow(int row)
 {
     emit rowAboutToBeRemoved(row);
-    m_rows.removeAt(row);
+    m_cells.remove(qsizetype(row) * fieldCount(), fieldCount());
     emit rowRemoved(row);
     m_current = -1; // the removed row was current: announce the new one even at the same index
     setCurrent(std::min(row, recordCount() - 1));
@@ -281,7 +286,18 @@ void AdoQuery::removeRow(int row)
 
 QVariant AdoQuery::stored(int row, int column) const
 {
-    return decoded(m_rows.value(row).value(column));
+    if (row < 0 || row >= recordCount() || column < 0 || column >= fieldCount())
+        return {};
+    const QVariant &cell = m_cells[qsizetype(row) * fieldCount() + column];
+    if (const Utf8Text *text = textOf(cell))
+        return QString::fromUtf8(text->bytes);
+    return cell;
+}
+
+void AdoQuery::storeBuffer()
+{
+    std::copy(
+        m_buffer.cbegin(), m_buffer.cend(), m_cells.begin() + qsizetype(m_current) * fieldCount());
 }
 
 void AdoQuery::checkActive() const

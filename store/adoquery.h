@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QVariant>
 
+#include "textarena.h"
+
 class AdoConnection;
 
 // A data set over one SQL statement, as the record list needs it.
@@ -34,8 +36,8 @@ public:
     bool isActive() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
 
-    int recordCount() const { return int(m_rows.size()); }
-    bool isEmpty() const { return m_rows.isEmpty(); }
+    int recordCount() const { return fieldCount() ? int(m_cells.size() / fieldCount()) : 0; }
+    bool isEmpty() const { return m_cells.isEmpty(); }
     int fieldCount() const { return int(m_fieldNames.size()); }
     QString fieldName(int column) const { return m_fieldNames.value(column); }
     // The value as the grid shows it: the edit buffer for the row in edit.
@@ -82,13 +84,17 @@ private:
     void postEdit();
     void postInsert();
     void removeRow(int row);
+    // Writes the edit buffer into the snapshot's current row.
+    void storeBuffer();
 
     AdoConnection *const m_connection;
     QString m_sql;
     QVariantList m_boundValues;
     State m_state = State::Inactive;
     QStringList m_fieldNames;
-    QList<Row> m_rows;
+    // The snapshot, row after row; its texts live in m_texts.
+    QList<QVariant> m_cells;
+    TextArena m_texts;
     int m_current = -1;
     Row m_buffer;
     QList<int> m_modified;

@@ -100,8 +100,8 @@ QVariant SqliteStatement::value(int column) const
     default: {
         const auto *text
             = reinterpret_cast<const char *>(sqlite3_column_text(m_statement.get(), column));
-        return QVariant::fromValue(
-            Utf8Text {QByteArray(text, sqlite3_column_bytes(m_statement.get(), column))});
+        return QVariant::fromValue(Utf8Text {
+            QByteArray::fromRawData(text, sqlite3_column_bytes(m_statement.get(), column))});
     }
     }
 }

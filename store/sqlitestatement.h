@@ -8,9 +8,9 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// A text as SQLite stores it. A data set keeps the texts of its snapshot in this form and
-// decodes one only when it is read: most texts of a listing (the recipes behind the titles)
-// are never read at all, and decoding them all was most of the cost of opening one.
+// A text as SQLite stores it, in UTF-8. A data set keeps the texts of its snapshot in this
+// form and decodes one only when it is read: most texts of a listing (the recipes behind the
+// titles) are never read, and decoding them all was most of the cost of opening one.
 struct Utf8Text
 {
     QByteArray bytes;
@@ -36,8 +36,8 @@ public:
 
     int columnCount() const;
     QString columnName(int column) const;
-    // The current row's value: a text as Utf8Text, NULL as a null QVariant of type QString (as
-    // Qt's driver gives it).
+    // The current row's value. A text is a Utf8Text over SQLite's own bytes, valid only until
+    // the next step; NULL is a null QVariant of type QString, as Qt's driver gives it.
     QVariant value(int column) const;
 
     // Rows changed by the last statement that ran on the connection.

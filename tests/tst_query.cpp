@@ -38,6 +38,7 @@ private slots:
     void cleanup();
 
     void openTakesSnapshot();
+    void snapshotKeepsEveryText();
     void closedDataSetRefuses_data();
     void closedDataSetRefuses();
     void openWithoutDataSource();
@@ -109,6 +110,38 @@ void TestQuery::openTakesSnapshot()
     openListing(*m_query);
     QVERIFY(m_query->isEmpty());
     QCOMPARE(m_query->currentRow(), -1);
+}
+
+void TestQuery::snapshotKeepsEveryText()
+{
+    // Texts of every size, a megabyte and more among them, with empty and NULL ones between.
+    QList<Recipe> recipes;
+    for (int id = 1; id <= 3000; ++id) {
+        std::optional<QString> text = QString(id % 7 * 200, QChar(u'一' + id % 500)) + u'。';
+        if (id % 1000 == 1)
+            text = QString(600'000 + id, u'酒'); // 1.8 MB of UTF-8
+        else if (id % 10 == 3)
+            text = QStringLiteral("");
+        else if (id % 10 == 4)
+            text = std::nullopt;
+        recipes.append({id, QStringLiteral("第%1方").arg(id), text});
+    }
+    const QString path = m_dir->filePath(QStringLiteral("large.db"));
+    createCollectionDatabase(path, recipes);
+    m_connection->setDataSource(path);
+
+    for (int round = 0; round < 2; ++round) { // a second snapshot in place of the first
+        openListing(*m_query);
+        QCOMPARE(m_query->recordCount(), recipes.size());
+        for (int row = 0; row < recipes.size(); ++row) {
+            const Recipe &recipe = recipes[row];
+            QCOMPARE(m_query->value(row, 1).toString(), recipe.title);
+            const QVariant text = m_query->value(row, 2);
+            QCOMPARE(text.isNull(), !recipe.text.has_value());
+            if (recipe.text)
+                QCOMPARE(text.toString(), *recipe.text);
+        }
+    }
 }
 
 void TestQuery::closedDataSetRefuses_data()
