@@ -48,12 +48,8 @@ void AdoQuery::open()
     QList<QVariant> cells;
     TextArena texts;
     while (statement.next()) {
-        for (int i = 0; i < columns; ++i) {
-            QVariant cell = statement.value(i);
-            if (const Utf8Text *text = textOf(cell))
-                cell = QVariant::fromValue(Utf8Text {texts.copy(text->bytes)});
-            cells.append(std::move(cell));
-        }
+        for (int i = 0; i < columns; ++i)
+            cells.append(statement.value(i, texts));
     }
 
     emit aboutToReset();

@@ -1,6 +1,7 @@
 #include "sqlitestatement.h"
 
 #include "storeerror.h"
+#include "textarena.h"
 
 #include <sqlite3.h>
 
@@ -86,7 +87,7 @@ QString SqliteStatement::columnName(int column) const
     return QString::fromUtf8(sqlite3_column_name(m_statement.get(), column));
 }
 
-QVariant SqliteStatement::value(int column) const
+QVariant SqliteStatement::value(int column, TextArena &texts) const
 {
     switch (sqlite3_column_type(m_statement.get(), column)) {
     case SQLITE_INTEGER: return qlonglong(sqlite3_column_int64(m_statement.get(), column));
@@ -100,8 +101,8 @@ QVariant SqliteStatement::value(int column) const
     default: {
         const auto *text
             = reinterpret_cast<const char *>(sqlite3_column_text(m_statement.get(), column));
-        return QVariant::fromValue(Utf8Text {
-            QByteArray::fromRawData(text, sqlite3_column_bytes(m_statement.get(), column))});
+        return QVariant::fromValue(
+            Utf8Text {texts.copy({text, sqlite3_column_bytes(m_statement.get(), column)})});
     }
     }
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class TextArena;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -36,9 +37,9 @@ public:
 
     int columnCount() const;
     QString columnName(int column) const;
-    // The current row's value. A text is a Utf8Text over SQLite's own bytes, valid only until
-    // the next step; NULL is a null QVariant of type QString, as Qt's driver gives it.
-    QVariant value(int column) const;
+    // The current row's value. A text is a Utf8Text whose bytes are copied into texts; NULL
+    // is a null QVariant of type QString, as Qt's driver gives it.
+    QVariant value(int column, TextArena &texts) const;
 
     // Rows changed by the last statement that ran on the connection.
     int changes() const;
