@@ -72,6 +72,7 @@ private slots:
     void tabOrder();
     void everyControlHasAnAccessibleName();
     void textIsInASongFace();
+    void markedRowIsLitUnderSky();
     void windowFrame();
     void shortcutLabelsAreGreenLinks();
     void startUp();
@@ -234,6 +235,24 @@ void TestWindow::textIsInASongFace()
         QCOMPARE(shown->grab().toImage().convertToFormat(QImage::Format_RGB32),
             same->grab().toImage().convertToFormat(QImage::Format_RGB32));
     }
+}
+
+void TestWindow::markedRowIsLitUnderSky()
+{
+    prepareApplication();
+    const auto plain = qScopeGuard([] { qApp->setStyleSheet({}); });
+    ScopedTempDir tmp;
+    TForm1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QHeaderView *marker = child<QTableView>(window, QStringLiteral("DBGrid1"))->verticalHeader();
+    const QImage image = marker->grab().toImage();
+    const auto lit = [&](int row) {
+        return image.pixelColor(2, marker->sectionViewportPosition(row) + 2)
+            == QColor(0x4a, 0x8f, 0xd0);
+    };
+    QVERIFY(lit(0));
+    QVERIFY(!lit(1));
 }
 
 void TestWindow::windowFrame()

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyleOptionHeader>
 
 namespace {
 constexpr int kIndicatorWidth = 11;
@@ -32,6 +33,19 @@ public:
     {
         return orientation() == Qt::Vertical ? QSize(m_depth, defaultSectionSize())
                                              : QSize(length(), m_depth);
+    }
+
+protected:
+    // A lit section (State_On) gets its label in bold, and drawing the row marker in bold
+    // loaded two bold faces at start-up for that one glyph: the marker's section is lit as
+    // selected instead (the style sheet's :selected).
+    void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        if (option->state & QStyle::State_On) {
+            option->state &= ~QStyle::State_On;
+            option->state |= QStyle::State_Selected;
+        }
     }
 
 private:
