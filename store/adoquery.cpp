@@ -123,8 +123,9 @@ void AdoQuery::setValue(int column, const QVariant &value)
     checkActive();
     if (!canModify(column))
         throw StoreError(QStringLiteral("Field '%1' cannot be modified").arg(fieldName(column)));
-    // SQLite would store a lone surrogate as U+FFFD and measure a text only up to a NUL:
-    // refuse both rather than store something other than what was typed.
+    // Bound as UTF-8, a lone surrogate would be stored as "?", and SQLite measures a text only
+    // up to a NUL (so the title's length check would pass): refuse both rather than store
+    // something other than what was typed.
     const QString text = value.toString();
     if (value.typeId() == QMetaType::QString
         && (text.contains(QChar::Null) || !text.isValidUtf16())) {
