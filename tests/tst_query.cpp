@@ -4,8 +4,8 @@
 #include "collectiondatabase.h"
 #include "recipequeries.h"
 #include "storeerror.h"
+#include "support/testenv.h"
 
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -84,12 +84,7 @@ void TestQuery::cleanup()
 
 QString TestQuery::titleInFile(qint64 id)
 {
-    QSqlQuery query(m_connection->database());
-    query.prepare(QStringLiteral("SELECT 标题 FROM data WHERE 编号 = ?"));
-    query.addBindValue(id);
-    if (!query.exec() || !query.next())
-        return QStringLiteral("<no row>");
-    return query.value(0).toString();
+    return titleOnDisk(m_connection->dataSource(), id);
 }
 
 void TestQuery::openTakesSnapshot()
@@ -105,7 +100,7 @@ void TestQuery::openTakesSnapshot()
     QVERIFY(m_query->value(1, 2).isNull());
 
     // A snapshot: rows deleted behind its back are still there until it opens again.
-    QVERIFY(QSqlQuery(m_connection->database()).exec(QStringLiteral("DELETE FROM data")));
+    runOnDisk(m_connection->dataSource(), QStringLiteral("DELETE FROM data"));
     QCOMPARE(m_query->recordCount(), 5);
     openListing(*m_query);
     QVERIFY(m_query->isEmpty());
