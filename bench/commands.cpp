@@ -8,7 +8,6 @@
 #include "shownprobe.h"
 #include "startup.h"
 #include "tform1.h"
-#include "workingcopy.h"
 
 #include <QFile>
 #include <QLabel>
@@ -169,8 +168,8 @@ public:
         , m_panePaint(m_pane->viewport())
     {
         sqlite3 *db = nullptr;
-        const int opened = sqlite3_open_v2(
-            QFile::encodeName(WorkingCopy::path()).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        const int opened = sqlite3_open_v2(QFile::encodeName(form.workingCopyPath()).constData(),
+            &db, SQLITE_OPEN_READONLY, nullptr);
         m_db.reset(db);
         if (opened != SQLITE_OK)
             fail(QString::fromUtf8(sqlite3_errmsg(db)));

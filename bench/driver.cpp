@@ -321,7 +321,7 @@ int main(int argc, char *argv[])
     }
     const int runs = quick ? 1 : kRuns;
 
-    // A working copy of our own: a running instance of the program must not meet the bench's.
+    // A temporary directory of our own, gone at the end whatever the runs leave in it.
     char dir[] = "/tmp/fangxia-bench-XXXXXX";
     if (!mkdtemp(dir))
         fail(std::strerror(errno));

@@ -1,5 +1,6 @@
 #include "workingcopy.h"
 
+#include "filebytes.h"
 #include "res.h"
 #include "storeerror.h"
 #include "tempdir.h"
@@ -9,110 +10,240 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr const char *kSqliteCompanions[] = {"-journal", "-wal", "-shm"};
+constexpr char kCopy[] = "KV.dll";
+// Companions first: the copy goes last, so that its lock guards the directory to the end.
+constexpr const char *kCopyFiles[] = {"KV.dll-journal", "KV.dll-wal", "KV.dll-shm", kCopy};
+constexpr char kDirPrefix[] = "fangxia-";
+constexpr char kDirTemplate[] = "fangxia-XXXXXX";
+// Each failed try means that another instance's start removed our fresh directory.
+constexpr int kClaims = 3;
 
-QByteArray nativePath(const QString &path)
+class Fd final
 {
-    return QFile::encodeName(path);
-}
-
-void removeCompanions(const QByteArray &path)
-{
-    for (const char *suffix : kSqliteCompanions)
-        ::unlink((path + suffix).constData());
-}
-
-bool isSameFile(int fd, const QByteArray &path)
-{
-    struct stat held
+public:
+    explicit Fd(int fd)
+        : m_fd(fd)
     {
-    }, there {};
-    return ::fstat(fd, &held) == 0 && ::lstat(path.constData(), &there) == 0
-        && held.st_dev == there.st_dev && held.st_ino == there.st_ino;
+    }
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Q_DISABLE_COPY_MOVE(Fd)
+
+    int get() const { return m_fd; }
+    bool isValid() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-[[noreturn]] void throwInUse(const QString &path)
+int openDirectory(int at, const char *name)
 {
-    throw StoreError(
-        QStringLiteral("Cannot create file \"%1\". The file is in use by another process")
-            .arg(path));
+    return ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-// Clears the way for a fresh copy: a leftover file that nobody holds goes, with its journals;
-// a link goes (the link, not its target); a copy that a live instance holds stays.
-void removeLeftover(const QString &path)
+// A real directory of ours that nobody else may enter.
+bool isPrivateDirectory(int fd)
 {
-    const QByteArray native = nativePath(path);
-    const int fd = ::open(native.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ELOOP)
-            ::unlink(native.constData());
-        else if (errno == ENOENT)
-            removeCompanions(native);
-        return; // anything else (another user's file) makes the creation below fail
+    struct stat st
+    {
+    };
+    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
+        && (st.st_mode & 07777) == 0700;
+}
+
+// Whether name inside dir is still the file or directory that fd holds.
+bool isEntry(int dir, const char *name, int fd)
+{
+    struct stat there
+    {
+    }, held {};
+    return ::fstatat(dir, name, &there, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &held) == 0
+        && there.st_dev == held.st_dev && there.st_ino == held.st_ino;
+}
+
+bool isCopyFile(const char *name)
+{
+    for (const char *file : kCopyFiles) {
+        if (std::strcmp(name, file) == 0)
+            return true;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        throwInUse(path);
+    return false;
+}
+
+// A name that mkdtemp gives from kDirTemplate.
+bool isDirectoryName(const char *name)
+{
+    const size_t prefix = sizeof kDirPrefix - 1;
+    if (std::strlen(name) != sizeof kDirTemplate - 1 || std::strncmp(name, kDirPrefix, prefix) != 0)
+        return false;
+    for (const char *c = name + prefix; *c; ++c) {
+        if (!(('a' <= *c && *c <= 'z') || ('A' <= *c && *c <= 'Z') || ('0' <= *c && *c <= '9')))
+            return false;
     }
-    if (isSameFile(fd, native)) {
-        ::unlink(native.constData());
-        removeCompanions(native);
+    return true;
+}
+
+// The names in the directory that fd holds, or nothing when it cannot be read.
+std::optional<QList<QByteArray>> entries(int fd)
+{
+    const int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = own < 0 ? nullptr : ::fdopendir(own);
+    if (!dir) {
+        if (own >= 0)
+            ::close(own);
+        return std::nullopt;
     }
-    ::close(fd);
+    QList<QByteArray> names;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.append(QByteArray(entry->d_name));
+    }
+    ::closedir(dir);
+    return names;
+}
+
+void removeCopyFiles(int dir)
+{
+    for (const char *file : kCopyFiles)
+        ::unlinkat(dir, file, 0);
+}
+
+// Removes the directory that fd holds if parent still names it so; only an empty one goes.
+void removeDirectory(int parent, const char *name, int fd)
+{
+    if (isEntry(parent, name, fd))
+        ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+// Removes one directory that a killed run of ours left: a real directory, ours and private,
+// holding nothing but a copy that no live instance locks, and that copy's companions. Every
+// step goes through descriptors, so a rename or a link made meanwhile cannot redirect it.
+void removeLeftover(int parent, const char *name)
+{
+    const Fd dir(openDirectory(parent, name));
+    if (!dir.isValid() || !isPrivateDirectory(dir.get()))
+        return;
+    const auto names = entries(dir.get());
+    if (!names)
+        return;
+    for (const QByteArray &entry : *names) {
+        if (!isCopyFile(entry.constData()))
+            return;
+    }
+    const Fd copy(::openat(dir.get(), kCopy, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (copy.isValid()) {
+        if (::flock(copy.get(), LOCK_EX | LOCK_NB) != 0 || !isEntry(dir.get(), kCopy, copy.get()))
+            return; // a live instance's
+        removeCopyFiles(dir.get());
+    }
+    // Without a copy only an empty directory goes: a starting instance may be about to fill it.
+    removeDirectory(parent, name, dir.get());
+}
+
+void removeLeftovers(const QString &tempDir)
+{
+    const Fd parent(
+        ::open(QFile::encodeName(tempDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent.isValid())
+        return;
+    for (const QByteArray &name : entries(parent.get()).value_or(QList<QByteArray>())) {
+        if (isDirectoryName(name.constData()))
+            removeLeftover(parent.get(), name.constData());
+    }
 }
 
 } // namespace
 
-QString WorkingCopy::path()
-{
-    return GetTempDir() + QStringLiteral("KV.dll");
-}
-
-void WorkingCopy::make()
+void WorkingCopy::make(const QString &databaseFile)
 {
     discard();
-    const QString target = path();
+    const QString tempDir = GetTempDir();
     // A relative directory would put the copy wherever the program was started from.
-    if (!QDir::isAbsolutePath(target))
-        throw StoreError(
-            QStringLiteral("Cannot create file \"%1\". No temporary directory").arg(target));
+    if (!QDir::isAbsolutePath(tempDir))
+        throw StoreError(QStringLiteral("Cannot create a directory in \"%1\". No temporary "
+                                        "directory")
+                             .arg(tempDir));
+    const QByteArray bytes = databaseFile.isEmpty() ? QByteArray() : readRegularFile(databaseFile);
+    removeLeftovers(tempDir);
+    try {
+        int claims = 0;
+        while (!claim(tempDir)) {
+            discard();
+            if (++claims == kClaims)
+                throw StoreError(
+                    QStringLiteral("Cannot create a directory in \"%1\". It is in use by another "
+                                   "process")
+                        .arg(tempDir));
+        }
+        if (databaseFile.isEmpty())
+            SaveResourceToFile(QStringLiteral("_"), QStringLiteral("mdb"), m_path);
+        else
+            writeFileBytes(m_path, bytes);
+    } catch (...) {
+        discard();
+        throw;
+    }
+}
 
-    removeLeftover(target);
-    const QByteArray native = nativePath(target);
-    const int fd
-        = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        throw StoreError(QStringLiteral("Cannot create file \"%1\". %2")
-                             .arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+bool WorkingCopy::claim(const QString &tempDir)
+{
+    QByteArray dir = QFile::encodeName(tempDir) + kDirTemplate;
+    if (!::mkdtemp(dir.data()))
+        throw StoreError(
+            QStringLiteral("Cannot create a directory in \"%1\". %2").arg(tempDir, systemError()));
+    m_dir = QFile::decodeName(dir);
+    m_dirFd = openDirectory(AT_FDCWD, dir.constData());
+    if (m_dirFd < 0)
+        return false;
+    if (!isPrivateDirectory(m_dirFd))
+        throw StoreError(
+            QStringLiteral("Cannot use directory \"%1\". It is not private").arg(m_dir));
+    m_lockFd = ::openat(m_dirFd, kCopy, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (m_lockFd < 0) {
+        if (errno == ENOENT)
+            return false;
+        throw StoreError(QStringLiteral("Cannot create file \"%1/%2\". %3")
+                             .arg(m_dir, QLatin1String(kCopy), systemError()));
     }
-    // Another instance may have claimed the name between our creation and our lock.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !isSameFile(fd, native)) {
-        ::close(fd);
-        throwInUse(target);
-    }
-    m_path = target;
-    m_lockFd = fd;
-    SaveResourceToFile(QStringLiteral("_"), QStringLiteral("mdb"), target);
+    // Another instance's clean-up may have taken the fresh copy before we locked it.
+    if (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0 || !isEntry(m_dirFd, kCopy, m_lockFd))
+        return false;
+    m_path = m_dir + u'/' + QLatin1String(kCopy);
+    return true;
 }
 
 void WorkingCopy::discard()
 {
-    if (m_lockFd < 0)
-        return;
-    const QByteArray native = nativePath(m_path);
-    if (isSameFile(m_lockFd, native)) {
-        ::unlink(native.constData());
-        removeCompanions(native);
+    if (m_dirFd >= 0) {
+        removeCopyFiles(m_dirFd);
+        const QByteArray dir = QFile::encodeName(m_dir);
+        const qsizetype slash = dir.lastIndexOf('/');
+        const Fd parent(
+            ::open(dir.left(slash + 1).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (parent.isValid())
+            removeDirectory(parent.get(), dir.constData() + slash + 1, m_dirFd);
+        ::close(m_dirFd);
     }
-    ::close(m_lockFd);
-    m_lockFd = -1;
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+    m_dirFd = m_lockFd = -1;
+    m_dir.clear();
     m_path.clear();
 }

@@ -3,14 +3,15 @@
 #include <QString>
 #include <QtGlobal>
 
-// The working copy of the embedded recipe database in the temporary directory.
+// The working copy of the recipe database, in a directory of its own.
 //
-// The temporary directory may be shared with other users and other instances, so the copy is
-// claimed before it is written: created afresh, owner-only, never through a link, and held
-// with an exclusive flock() for as long as this object lives. flock() belongs to our own
-// descriptor, so SQLite opening and closing the file cannot drop it (as it would a POSIX lock).
-// A copy that another live instance holds is left alone; one left by a crashed run is replaced,
-// with any SQLite journal beside it.
+// The temporary directory may be shared with other users, who can put a file, a link, a FIFO
+// or a hot journal wherever a fixed name would go, and in a sticky /tmp nobody else may remove
+// it. So every run makes a directory that only its user can enter (mkdtemp, checked after it is
+// made) and creates the copy inside it: afresh, owner-only, never through a link. The copy is
+// held with an exclusive flock() for as long as this object lives. flock() belongs to our own
+// descriptor, so SQLite opening and closing the file cannot drop it (as it would a POSIX lock),
+// and it tells the next start which directories are a live run's and which a killed run left.
 class WorkingCopy final
 {
 public:
@@ -18,17 +19,25 @@ public:
     ~WorkingCopy() { discard(); }
     Q_DISABLE_COPY_MOVE(WorkingCopy)
 
-    // GetTempDir() followed by KV.dll.
-    static QString path();
+    // The copy while there is one, an empty string otherwise.
+    QString path() const { return m_path; }
 
-    // Replaces any leftover copy and writes the embedded database. Throws StoreError.
-    void make();
+    // Removes what killed runs of this user left in the temporary directory, then writes a fresh
+    // copy of databaseFile, or of the embedded database when that is empty. Throws StoreError,
+    // having left nothing behind.
+    void make(const QString &databaseFile = {});
 
-    // Deletes the copy and its journals if they are still ours. Close the connection first.
+    // Deletes the copy, its SQLite companions and its directory. Close the connection first.
     // Silent: there is nobody to tell at exit.
     void discard();
 
 private:
+    // One try at a fresh directory with a locked copy in it; false when another instance's
+    // clean-up took it away in the meantime.
+    bool claim(const QString &tempDir);
+
+    QString m_dir;
     QString m_path;
+    int m_dirFd = -1;
     int m_lockFd = -1;
 };

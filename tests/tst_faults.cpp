@@ -1,5 +1,6 @@
 // Faults and bad input: whatever goes wrong, the window keeps running, says so once, stores
 // nothing mangled and leaves nothing behind.
+#include "res.h"
 #include "support/messageboxcloser.h"
 #include "support/testmain.h"
 #include "support/windowfixture.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <unistd.h>
@@ -48,6 +50,8 @@ private slots:
 
     void startUpFaults_data();
     void startUpFaults();
+    void othersPlantsInASharedTempDir_data();
+    void othersPlantsInASharedTempDir();
     void lostConnection_data();
     void lostConnection();
     void badKeywords_data();
@@ -80,9 +84,8 @@ void TestFaults::startUpFaults_data()
     QTest::newRow("temporary directory under a regular file") << "under-file" << false;
     QTest::newRow("temporary directory read-only") << "read-only" << false;
     QTest::newRow("disk fills while the copy is written") << "full" << false;
-    QTest::newRow("another user's file at the path") << "foreign" << false;
-    QTest::newRow("leftover copy with a hot journal") << "hot-journal" << true;
-    QTest::newRow("symbolic link at the path") << "link" << true;
+    QTest::newRow("a copy with a hot journal at the old place") << "hot-journal" << true;
+    QTest::newRow("symbolic link at the old place") << "link" << true;
 }
 
 void TestFaults::startUpFaults()
@@ -100,10 +103,9 @@ void TestFaults::startUpFaults()
         writeFile(tmp.path() + QStringLiteral("/plain"), "a file");
         dir = tmp.path() + QStringLiteral("/plain/tmp");
         before = {QStringLiteral("plain")};
-    } else if (fault == u"read-only" || fault == u"full" || fault == u"foreign") {
-        const char *variable = fault == u"read-only" ? "FANGXIA_TEST_READONLY_DIR"
-            : fault == u"full"                       ? "FANGXIA_TEST_FULL_DIR"
-                                                     : "FANGXIA_TEST_FOREIGN_DIR";
+    } else if (fault == u"read-only" || fault == u"full") {
+        const char *variable
+            = fault == u"read-only" ? "FANGXIA_TEST_READONLY_DIR" : "FANGXIA_TEST_FULL_DIR";
         dir = fromEnvironment(variable);
         if (dir.isEmpty())
             QSKIP(qPrintable(
@@ -112,20 +114,18 @@ void TestFaults::startUpFaults()
                     .arg(QString::fromLatin1(variable))));
         if (fault == u"read-only" && ::access(QFile::encodeName(dir).constData(), W_OK) == 0)
             QSKIP("the directory is writable for this user (root ignores modes)");
-        if (fault == u"foreign" && ::getuid() == 0)
-            QSKIP("root may replace any user's file: the unprivileged run covers this");
         before = filesBelow(dir);
     } else if (fault == u"hot-journal") {
-        writeFile(tmp.workingCopy(), "crashed run");
-        writeFile(tmp.workingCopy() + QStringLiteral("-journal"), "hot journal");
+        writeFile(tmp.oldCopyPlace(), "crashed run");
+        writeFile(tmp.oldCopyPlace() + QStringLiteral("-journal"), "hot journal");
+        before = {QStringLiteral("KV.dll"), QStringLiteral("KV.dll-journal")};
     } else if (fault == u"link") {
         writeFile(victim, "precious");
-        QVERIFY(QFile::link(victim, tmp.workingCopy()));
-        before = {QStringLiteral("victim")};
+        QVERIFY(QFile::link(victim, tmp.oldCopyPlace()));
+        before = {QStringLiteral("KV.dll"), QStringLiteral("victim")};
     }
     if (dir != tmp.path())
         tmp.pointAt(dir);
-    const QByteArray foreignBytes = readFile(dir + QStringLiteral("/KV.dll"));
 
     MessageBoxCloser boxes;
     {
@@ -139,8 +139,61 @@ void TestFaults::startUpFaults()
     QCOMPARE(filesBelow(QDir(dir).exists() ? dir : tmp.path()), before);
     if (fault == u"link")
         QCOMPARE(readFile(victim), QByteArray("precious"));
-    if (fault == u"foreign")
-        QCOMPARE(readFile(dir + QStringLiteral("/KV.dll")), foreignBytes);
+}
+
+void TestFaults::othersPlantsInASharedTempDir_data()
+{
+    QTest::addColumn<QString>("planted"); // what tests/unprivileged.sh planted there
+    QTest::addColumn<bool>("runtimeDir"); // XDG_RUNTIME_DIR set, or Qt falls back on TMPDIR
+    const std::pair<const char *, const char *> plants[] = {
+        {"a file at the old place", "file"},
+        {"a link at the old place to one of the user's files", "link"},
+        {"a FIFO at the old place", "fifo"},
+        {"a hot journal crafted against the collection", "journal"},
+        {"leftovers of its own and a link named like one", "leftovers"},
+    };
+    for (const auto &[name, planted] : plants) {
+        QTest::addRow("%s, with XDG_RUNTIME_DIR", name) << planted << true;
+        QTest::addRow("%s, without XDG_RUNTIME_DIR", name) << planted << false;
+    }
+}
+
+void TestFaults::othersPlantsInASharedTempDir()
+{
+    QFETCH(QString, planted);
+    QFETCH(bool, runtimeDir);
+    const QString plantedDir = fromEnvironment("FANGXIA_TEST_PLANTED_DIR");
+    const QString victimDir = fromEnvironment("FANGXIA_TEST_VICTIM_DIR");
+    if (plantedDir.isEmpty() || victimDir.isEmpty())
+        QSKIP("tests/unprivileged.sh plants them as another user when it runs as root");
+    const QString dir = plantedDir + u'/' + planted;
+    const QStringList before = statesBelow(dir);
+    const QStringList victimsBefore = statesBelow(victimDir);
+    QVERIFY(!before.isEmpty());
+    ScopedTempDir tmp;
+    tmp.pointAt(dir);
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const auto restoreRuntime = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", runtime); });
+    if (!runtimeDir)
+        qunsetenv("XDG_RUNTIME_DIR");
+
+    // The collection as it is embedded, read apart from the window.
+    const QString embedded = tmp.path() + QStringLiteral("/embedded");
+    SaveResourceToFile(QStringLiteral("_"), QStringLiteral("mdb"), embedded);
+    MessageBoxCloser boxes;
+    {
+        TForm1 window;
+        window.show();
+        WindowDriver ui(window);
+        QCOMPARE(boxes.texts(), QStringList());
+        QCOMPARE(ui.rows(), 955);
+        QCOMPARE(ui.status(), QStringLiteral("共955条信息"));
+        QCOMPARE(ui.title(0), titleOnDisk(embedded, 1));
+        QCOMPARE(ui.title(954), titleOnDisk(embedded, 955));
+        window.close();
+    }
+    QCOMPARE(statesBelow(dir), before);
+    QCOMPARE(statesBelow(victimDir), victimsBefore);
 }
 
 void TestFaults::lostConnection_data()
@@ -169,9 +222,9 @@ void TestFaults::lostConnection()
     ui.clickTitle(0);
     const QString shown = ui.pane()->toPlainText();
     if (sabotage == u"garbage")
-        writeFile(fixture->tmp.workingCopy(), QByteArray(8192, 'x'));
+        writeFile(fixture->window.workingCopyPath(), QByteArray(8192, 'x'));
     else
-        runOnDisk(fixture->tmp.workingCopy(), QStringLiteral("DROP TABLE data"));
+        runOnDisk(fixture->window.workingCopyPath(), QStringLiteral("DROP TABLE data"));
 
     MessageBoxCloser boxes;
     if (action == u"wheel") {
@@ -277,7 +330,7 @@ void TestFaults::badTitles()
     WindowDriver::submit(editor);
     QTest::keyClick(ui.grid(), Qt::Key_Down);
 
-    const QString onDiskNow = titleOnDisk(fixture.tmp.workingCopy(), 1);
+    const QString onDiskNow = titleOnDisk(fixture.window.workingCopyPath(), 1);
     if (stored) {
         QCOMPARE(boxes.texts(), QStringList());
         QCOMPARE(onDiskNow, title);

@@ -2,10 +2,41 @@
 #include "support/testenv.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
+
+namespace {
+
+// The working copies of running or killed programs in tmp: fangxia-XXXXXX/KV.dll.
+QStringList copiesIn(const QTemporaryDir &tmp)
+{
+    return filesBelow(tmp.path()).filter(QRegularExpression(QStringLiteral("/KV\\.dll$")));
+}
+
+// The program started offscreen over tmp, until its working copy is there.
+void start(QProcess &program, const QTemporaryDir &tmp, const QTemporaryDir &runtime)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), tmp.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    const QStringList before = copiesIn(tmp);
+    program.start(QStringLiteral(FANGXIA_PROGRAM), {});
+    QVERIFY(program.waitForStarted());
+    const auto madeOne = [&] {
+        const QStringList now = copiesIn(tmp);
+        return std::any_of(
+            now.begin(), now.end(), [&](const QString &c) { return !before.contains(c); });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(madeOne(), 20000);
+}
+
+} // namespace
 
 class TestProgram final : public QObject
 {
@@ -14,6 +45,7 @@ class TestProgram final : public QObject
 private slots:
     void terminationSignalRunsTheCloseHandler_data();
     void terminationSignalRunsTheCloseHandler();
+    void killedRunsCopyGoesAtTheNextStart();
 };
 
 void TestProgram::terminationSignalRunsTheCloseHandler_data()
@@ -30,19 +62,39 @@ void TestProgram::terminationSignalRunsTheCloseHandler()
     QTemporaryDir tmp;
     QTemporaryDir runtime;
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TMPDIR"), tmp.path());
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(FANGXIA_PROGRAM), {});
-    QVERIFY(program.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(tmp.filePath(QStringLiteral("KV.dll"))), 20000);
+    start(program, tmp, runtime);
+    if (QTest::currentTestFailed())
+        return;
 
     ::kill(pid_t(program.processId()), signal);
     QVERIFY(program.waitForFinished(20000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(filesBelow(tmp.path()), QStringList());
+}
+
+void TestProgram::killedRunsCopyGoesAtTheNextStart()
+{
+    QTemporaryDir tmp;
+    QTemporaryDir runtime;
+    QProcess killed;
+    start(killed, tmp, runtime);
+    if (QTest::currentTestFailed())
+        return;
+    killed.kill(); // SIGKILL: no close handler runs
+    QVERIFY(killed.waitForFinished(20000));
+    const QStringList left = copiesIn(tmp);
+    QCOMPARE(left.size(), 1);
+
+    QProcess next;
+    start(next, tmp, runtime);
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList copies = copiesIn(tmp);
+    QCOMPARE(copies.size(), 1);
+    QVERIFY(copies != left);
+    next.terminate();
+    QVERIFY(next.waitForFinished(20000));
     QCOMPARE(filesBelow(tmp.path()), QStringList());
 }
 

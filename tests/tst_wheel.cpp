@@ -126,7 +126,7 @@ void TestWheel::reachesTheListWherever()
 
 void TestWheel::closedDataSetIsReported()
 {
-    runOnDisk(m_fixture->tmp.workingCopy(), QStringLiteral("DROP TABLE data"));
+    runOnDisk(m_fixture->window.workingCopyPath(), QStringLiteral("DROP TABLE data"));
     MessageBoxCloser boxes;
     m_ui->click(QStringLiteral("Button_Refresh")); // the listing fails and leaves the query closed
     QCOMPARE(boxes.seen().size(), 1);

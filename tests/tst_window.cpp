@@ -9,6 +9,7 @@
 #include "support/messageboxcloser.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
+#include "support/windowdriver.h"
 #include "tform1.h"
 
 #include <QAccessible>
@@ -80,7 +81,7 @@ private slots:
     void unusableTempDir();
     void closingDeletesTheCopy_data();
     void closingDeletesTheCopy();
-    void secondInstanceLeavesTheFirstAlone();
+    void twoInstancesSideBySide();
     void styleNotFound();
     void errorBoxText_data();
     void errorBoxText();
@@ -304,12 +305,18 @@ void TestWindow::startUp()
         QCOMPARE(statusPanel(window, 1), QString());
         QCOMPARE(listedRows(window), 955);
 
-        struct stat st
-        {
-        };
-        QCOMPARE(::stat(QFile::encodeName(tmp.workingCopy()).constData(), &st), 0);
-        QCOMPARE(st.st_uid, ::getuid());
-        QCOMPARE(st.st_mode & 0777, 0600u);
+        // In a directory of its own that only this user may enter.
+        const QString copy = window.workingCopyPath();
+        QCOMPARE(QFileInfo(QFileInfo(copy).path()).path(), tmp.path());
+        for (const auto &[path, mode] :
+            {std::pair {copy, 0600u}, {QFileInfo(copy).path(), 0700u}}) {
+            struct stat st
+            {
+            };
+            QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
+            QCOMPARE(st.st_uid, ::getuid());
+            QCOMPARE(st.st_mode & 07777, mode);
+        }
         window.close();
     }
     QCOMPARE(filesBelow(tmp.path()), QStringList());
@@ -359,7 +366,7 @@ void TestWindow::closingDeletesTheCopy()
     TForm1 window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(QFile::exists(tmp.workingCopy()));
+    QVERIFY(QFile::exists(window.workingCopyPath()));
     if (byButton)
         QTest::mouseClick(child(window, QStringLiteral("Button_Close")), Qt::LeftButton);
     else
@@ -368,28 +375,44 @@ void TestWindow::closingDeletesTheCopy()
     QCOMPARE(filesBelow(tmp.path()), QStringList());
 }
 
-void TestWindow::secondInstanceLeavesTheFirstAlone()
+void TestWindow::twoInstancesSideBySide()
 {
     ScopedTempDir tmp;
+    MessageBoxCloser boxes;
     TForm1 first;
-    // An edit the first instance has posted to its copy.
-    runOnDisk(tmp.workingCopy(), QStringLiteral("UPDATE data SET 标题 = '改过的' WHERE 编号 = 1"));
-    QFile file(tmp.workingCopy());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray before = file.readAll();
-    file.close();
-
-    {
-        MessageBoxCloser boxes;
-        TForm1 second;
-        QCOMPARE(boxes.texts(), QStringList {kStartUpFailed});
-        QCOMPARE(listedRows(second), 0);
-        second.close();
-    }
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), before);
-    file.close();
+    TForm1 second;
+    QCOMPARE(boxes.texts(), QStringList());
     QCOMPARE(listedRows(first), 955);
+    QCOMPARE(listedRows(second), 955);
+    QVERIFY(first.workingCopyPath() != second.workingCopyPath());
+    const QString title = titleOnDisk(first.workingCopyPath(), 1);
+
+    // Each edits its own copy, as the grid posts an edit; the other's stays as it was.
+    const auto edit = [](TForm1 &window, const QString &text) {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        WindowDriver ui(window);
+        ui.clickTitle(0);
+        QTest::keyClick(ui.grid(), Qt::Key_F2);
+        QVERIFY(ui.editor());
+        ui.editor()->selectAll();
+        WindowDriver::type(ui.editor(), text);
+        WindowDriver::submit(ui.editor());
+        QTest::keyClick(ui.grid(), Qt::Key_Down);
+    };
+    edit(first, QStringLiteral("甲改的"));
+    QCOMPARE(titleOnDisk(first.workingCopyPath(), 1), QStringLiteral("甲改的"));
+    QCOMPARE(titleOnDisk(second.workingCopyPath(), 1), title);
+    edit(second, QStringLiteral("乙改的"));
+    QCOMPARE(titleOnDisk(second.workingCopyPath(), 1), QStringLiteral("乙改的"));
+    QCOMPARE(titleOnDisk(first.workingCopyPath(), 1), QStringLiteral("甲改的"));
+
+    // Neither's exit touches the other's copy.
+    const QString firstCopy = first.workingCopyPath();
+    second.close();
+    QCOMPARE(titleOnDisk(firstCopy, 1), QStringLiteral("甲改的"));
+    QCOMPARE(WindowDriver(first).title(0), QStringLiteral("甲改的"));
     first.close();
     QCOMPARE(filesBelow(tmp.path()), QStringList());
 }

@@ -1,4 +1,5 @@
-// The working copy: written whole, owner-only, never through a link, never over a live copy.
+// The working copy: written whole, owner-only, in a directory of its own that only its user can
+// enter; what killed runs left goes, what others left stays.
 #include "res.h"
 #include "storeerror.h"
 #include "support/testenv.h"
@@ -6,10 +7,15 @@
 #include "workingcopy.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QResource>
 #include <QTest>
 
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -32,6 +38,20 @@ void write(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+using OwnerAndMode = std::pair<uid_t, mode_t>;
+
+OwnerAndMode ownerAndMode(const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {st.st_uid, st.st_mode};
+}
+
+constexpr uid_t kOtherUser = 65534;
+
 } // namespace
 
 class TestWorkingCopy final : public QObject
@@ -44,21 +64,23 @@ private slots:
     void savesWholeResource();
     void saveFailures_data();
     void saveFailures();
-    void makeReplacesLeftover_data();
-    void makeReplacesLeftover();
-    void linkIsNotWrittenThrough();
-    void liveCopyOfAnotherInstanceIsLeftAlone();
+    void makesAPrivateCopy();
+    void copiesAGivenFile();
+    void refusesAGivenFile_data();
+    void refusesAGivenFile();
+    void othersFilesAtTheOldPlaceAreLeftAlone_data();
+    void othersFilesAtTheOldPlaceAreLeftAlone();
+    void twoCopiesSideBySide();
+    void leftoversOfKilledRuns_data();
+    void leftoversOfKilledRuns();
     void unusableTempDirWritesNothing_data();
     void unusableTempDirWritesNothing();
-    void discardLeavesNothing();
-    void discardSparesAFileThatIsNoLongerOurs();
 };
 
 void TestWorkingCopy::tempDirEndsInSeparator()
 {
     ScopedTempDir tmp;
     QCOMPARE(GetTempDir(), tmp.path() + u'/');
-    QCOMPARE(WorkingCopy::path(), tmp.path() + QStringLiteral("/KV.dll"));
 }
 
 void TestWorkingCopy::savesWholeResource_data()
@@ -126,68 +148,214 @@ void TestWorkingCopy::saveFailures()
     QCOMPARE(filesBelow(tmp.path()), QStringList {QStringLiteral("plain")});
 }
 
-void TestWorkingCopy::makeReplacesLeftover_data()
+void TestWorkingCopy::makesAPrivateCopy()
 {
-    QTest::addColumn<QStringList>("leftovers");
-    QTest::newRow("copy") << QStringList {QStringLiteral("KV.dll")};
-    QTest::newRow("copy with hot journal")
-        << QStringList {QStringLiteral("KV.dll"), QStringLiteral("KV.dll-journal")};
-    QTest::newRow("copy with wal") << QStringList {
-        QStringLiteral("KV.dll"), QStringLiteral("KV.dll-wal"), QStringLiteral("KV.dll-shm")};
-    QTest::newRow("journal alone") << QStringList {QStringLiteral("KV.dll-journal")};
+    ScopedTempDir tmp;
+    WorkingCopy copy;
+    copy.make();
+    const QString path = copy.path();
+    QVERIFY2(QRegularExpression(
+                 QRegularExpression::anchoredPattern(QRegularExpression::escape(tmp.path())
+                     + QStringLiteral("/fangxia-[A-Za-z0-9]{6}/KV\\.dll")))
+                 .match(path)
+                 .hasMatch(),
+        qPrintable(path));
+    const QString dir = QFileInfo(path).path();
+    QCOMPARE(ownerAndMode(dir), (OwnerAndMode {::getuid(), S_IFDIR | 0700}));
+    QCOMPARE(ownerAndMode(path), (OwnerAndMode {::getuid(), S_IFREG | 0600}));
+    QCOMPARE(contents(path), embeddedDatabase());
+
+    // What SQLite may have made beside the copy goes with it, and so does the directory.
+    for (const char *companion : {"-journal", "-wal", "-shm"})
+        write(path + QLatin1String(companion), "SQLite's");
+    copy.discard();
+    QCOMPARE(copy.path(), QString());
+    QCOMPARE(filesBelow(tmp.path()), QStringList());
 }
 
-void TestWorkingCopy::makeReplacesLeftover()
+void TestWorkingCopy::copiesAGivenFile()
 {
-    QFETCH(QStringList, leftovers);
+    QTemporaryDir elsewhere; // not in the temporary directory that the copy goes to
     ScopedTempDir tmp;
-    for (const QString &name : leftovers)
-        write(tmp.path() + u'/' + name, "left by a run that crashed");
+    const QString source = elsewhere.filePath(QStringLiteral("own.sqlite"));
+    const QByteArray bytes = QByteArray("SQLite format 3") + QByteArray(70000, '\1');
+    write(source, bytes);
+    QVERIFY(QFile::setPermissions(source, QFile::ReadOwner));
+
+    WorkingCopy copy;
+    copy.make(source);
+    QCOMPARE(contents(copy.path()), bytes);
+    QCOMPARE(ownerAndMode(copy.path()), (OwnerAndMode {::getuid(), S_IFREG | 0600}));
+    QCOMPARE(contents(source), bytes);
+    QCOMPARE(ownerAndMode(source), (OwnerAndMode {::getuid(), S_IFREG | 0400}));
+    copy.discard();
+    QCOMPARE(filesBelow(tmp.path()), QStringList());
+}
+
+void TestWorkingCopy::refusesAGivenFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("a directory") << "directory";
+    QTest::newRow("a FIFO nobody writes to") << "fifo";
+}
+
+void TestWorkingCopy::refusesAGivenFile()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir elsewhere; // not in the temporary directory that the copy goes to
+    ScopedTempDir tmp;
+    const QString source = elsewhere.filePath(QStringLiteral("own"));
+    if (kind == u"directory")
+        QVERIFY(QDir().mkdir(source));
+    else if (kind == u"fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+
+    WorkingCopy copy;
+    QVERIFY_THROWS_EXCEPTION(StoreError, copy.make(source));
+    QCOMPARE(copy.path(), QString());
+    QCOMPARE(filesBelow(tmp.path()), QStringList());
+}
+
+void TestWorkingCopy::othersFilesAtTheOldPlaceAreLeftAlone_data()
+{
+    QTest::addColumn<std::function<void(const ScopedTempDir &)>>("plant");
+    using Plant = std::function<void(const ScopedTempDir &)>;
+    QTest::newRow("a file") << Plant(
+        [](const ScopedTempDir &tmp) { write(tmp.oldCopyPlace(), "another's"); });
+    QTest::newRow("a link to a file of ours") << Plant([](const ScopedTempDir &tmp) {
+        write(tmp.path() + QStringLiteral("/precious"), "precious");
+        QVERIFY(QFile::link(tmp.path() + QStringLiteral("/precious"), tmp.oldCopyPlace()));
+    });
+    QTest::newRow("a dangling link") << Plant([](const ScopedTempDir &tmp) {
+        QVERIFY(QFile::link(tmp.path() + QStringLiteral("/nowhere"), tmp.oldCopyPlace()));
+    });
+    QTest::newRow("a FIFO") << Plant([](const ScopedTempDir &tmp) {
+        QCOMPARE(::mkfifo(QFile::encodeName(tmp.oldCopyPlace()).constData(), 0666), 0);
+    });
+    QTest::newRow("a copy with a journal beside it") << Plant([](const ScopedTempDir &tmp) {
+        write(tmp.oldCopyPlace(), embeddedDatabase());
+        write(tmp.oldCopyPlace() + QStringLiteral("-journal"), "a journal");
+    });
+    QTest::newRow("a journal alone") << Plant([](const ScopedTempDir &tmp) {
+        write(tmp.oldCopyPlace() + QStringLiteral("-journal"), "a journal");
+    });
+}
+
+void TestWorkingCopy::othersFilesAtTheOldPlaceAreLeftAlone()
+{
+    QFETCH(std::function<void(const ScopedTempDir &)>, plant);
+    ScopedTempDir tmp;
+    plant(tmp);
+    const QStringList planted = statesBelow(tmp.path());
 
     WorkingCopy copy;
     copy.make();
-    QCOMPARE(contents(tmp.workingCopy()), embeddedDatabase());
-    QCOMPARE(filesBelow(tmp.path()), QStringList {QStringLiteral("KV.dll")});
-    struct stat st
-    {
-    };
-    QCOMPARE(::stat(QFile::encodeName(tmp.workingCopy()).constData(), &st), 0);
-    QCOMPARE(st.st_mode & 0777, 0600u);
+    QCOMPARE(contents(copy.path()), embeddedDatabase());
+    copy.discard();
+    QCOMPARE(statesBelow(tmp.path()), planted);
 }
 
-void TestWorkingCopy::linkIsNotWrittenThrough()
-{
-    ScopedTempDir tmp;
-    const QString victim = tmp.path() + QStringLiteral("/victim");
-    write(victim, "precious");
-    QVERIFY(QFile::link(victim, tmp.workingCopy()));
-
-    WorkingCopy copy;
-    copy.make();
-    QCOMPARE(contents(victim), QByteArray("precious"));
-    QVERIFY(!QFileInfo(tmp.workingCopy()).isSymLink());
-    QCOMPARE(contents(tmp.workingCopy()), embeddedDatabase());
-}
-
-void TestWorkingCopy::liveCopyOfAnotherInstanceIsLeftAlone()
+void TestWorkingCopy::twoCopiesSideBySide()
 {
     ScopedTempDir tmp;
     WorkingCopy first;
     first.make();
-    write(tmp.path() + QStringLiteral("/KV.dll-journal"), "the first instance's journal");
-    QFile live(tmp.workingCopy());
+    write(first.path() + QStringLiteral("-journal"), "the first instance's journal");
+    QFile live(first.path());
     QVERIFY(live.open(QIODevice::ReadWrite));
     live.seek(live.size());
     live.write("edited by the first instance");
     live.close();
-    const QByteArray before = contents(tmp.workingCopy());
+    const QStringList firstsFiles = statesBelow(QFileInfo(first.path()).path());
 
     WorkingCopy second;
-    QVERIFY_THROWS_EXCEPTION(StoreError, second.make());
-    QCOMPARE(contents(tmp.workingCopy()), before);
-    QVERIFY(QFile::exists(tmp.path() + QStringLiteral("/KV.dll-journal")));
+    second.make();
+    QVERIFY(second.path() != first.path());
+    QCOMPARE(contents(second.path()), embeddedDatabase());
+    QCOMPARE(statesBelow(QFileInfo(first.path()).path()), firstsFiles);
     second.discard();
-    QCOMPARE(contents(tmp.workingCopy()), before);
+    QCOMPARE(statesBelow(QFileInfo(first.path()).path()), firstsFiles);
+    first.discard();
+    QCOMPARE(filesBelow(tmp.path()), QStringList());
+}
+
+void TestWorkingCopy::leftoversOfKilledRuns_data()
+{
+    using Make = std::function<void(const QString &)>;
+    QTest::addColumn<QString>("name"); // in the temporary directory
+    QTest::addColumn<Make>("make");
+    QTest::addColumn<bool>("removed");
+    const Make copyOnly = [](const QString &dir) {
+        QVERIFY(QDir().mkdir(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        write(dir + QStringLiteral("/KV.dll"), "left by a killed run");
+    };
+    const auto with = [copyOnly](QStringList names) {
+        return Make([copyOnly, names](const QString &dir) {
+            copyOnly(dir);
+            for (const QString &name : names)
+                write(dir + u'/' + name, "beside it");
+        });
+    };
+    QTest::newRow("copy") << "fangxia-a1B2c3" << copyOnly << true;
+    QTest::newRow("copy with hot journal") << "fangxia-a1B2c3" << with({"KV.dll-journal"}) << true;
+    QTest::newRow("copy with wal")
+        << "fangxia-a1B2c3" << with({"KV.dll-wal", "KV.dll-shm"}) << true;
+    QTest::newRow("empty directory") << "fangxia-a1B2c3" << Make([](const QString &dir) {
+        QVERIFY(QDir().mkdir(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }) << true;
+
+    QTest::newRow("a file of another kind beside the copy")
+        << "fangxia-a1B2c3" << with({"notes.txt"}) << false;
+    QTest::newRow("a journal without its copy") << "fangxia-a1B2c3" << Make([](const QString &dir) {
+        QVERIFY(QDir().mkdir(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        write(dir + QStringLiteral("/KV.dll-journal"), "a journal");
+    }) << false;
+    QTest::newRow("directory others may enter")
+        << "fangxia-a1B2c3" << Make([copyOnly](const QString &dir) {
+               copyOnly(dir);
+               QVERIFY(QFile::setPermissions(
+                   dir, QFile::permissions(dir) | QFile::ReadOther | QFile::ExeOther));
+           })
+        << false;
+    QTest::newRow("link to a leftover-like directory")
+        << "fangxia-a1B2c3" << Make([copyOnly](const QString &dir) {
+               copyOnly(dir + QStringLiteral(".target"));
+               QVERIFY(QFile::link(dir + QStringLiteral(".target"), dir));
+           })
+        << false;
+    QTest::newRow("a file of that name")
+        << "fangxia-a1B2c3" << Make([](const QString &path) { write(path, "not a directory"); })
+        << false;
+    for (const char *name :
+        {"fangxia-a1B2c", "fangxia-a1B2c3d", "fangxia-a1B.c3", "Fangxia-a1B2c3", "KV.dll"})
+        QTest::addRow("named %s", name) << name << copyOnly << false;
+    QTest::newRow("another user's") << "fangxia-a1B2c3" << Make([copyOnly](const QString &dir) {
+        copyOnly(dir);
+        const QByteArray native = QFile::encodeName(dir);
+        QCOMPARE(::chown((native + "/KV.dll").constData(), kOtherUser, kOtherUser), 0);
+        QCOMPARE(::chown(native.constData(), kOtherUser, kOtherUser), 0);
+    }) << false;
+}
+
+void TestWorkingCopy::leftoversOfKilledRuns()
+{
+    QFETCH(QString, name);
+    QFETCH(std::function<void(const QString &)>, make);
+    QFETCH(bool, removed);
+    if (QByteArray(QTest::currentDataTag()) == "another user's" && ::getuid() != 0)
+        QSKIP("only root can give a directory to another user");
+    ScopedTempDir tmp;
+    make(tmp.path() + u'/' + name);
+    const QStringList before = statesBelow(tmp.path());
+
+    WorkingCopy copy;
+    copy.make();
+    const QString own = QDir(tmp.path()).relativeFilePath(QFileInfo(copy.path()).path());
+    QStringList now = statesBelow(tmp.path()).filter(QRegularExpression(u"^(?!"_s + own + u")"_s));
+    QCOMPARE(now, removed ? QStringList() : before);
+    copy.discard();
+    QCOMPARE(statesBelow(tmp.path()), removed ? QStringList() : before);
 }
 
 void TestWorkingCopy::unusableTempDirWritesNothing_data()
@@ -214,27 +382,6 @@ void TestWorkingCopy::unusableTempDirWritesNothing()
     QCOMPARE(GetTempDir(), QString());
     QCOMPARE(filesBelow(tmp.path()), QStringList {QStringLiteral("plain")});
     QVERIFY(!QFile::exists(QStringLiteral("/KV.dll")));
-}
-
-void TestWorkingCopy::discardLeavesNothing()
-{
-    ScopedTempDir tmp;
-    WorkingCopy copy;
-    copy.make();
-    write(tmp.path() + QStringLiteral("/KV.dll-journal"), "journal");
-    copy.discard();
-    QCOMPARE(filesBelow(tmp.path()), QStringList());
-}
-
-void TestWorkingCopy::discardSparesAFileThatIsNoLongerOurs()
-{
-    ScopedTempDir tmp;
-    WorkingCopy copy;
-    copy.make();
-    QVERIFY(QFile::remove(tmp.workingCopy()));
-    write(tmp.workingCopy(), "someone else's");
-    copy.discard();
-    QCOMPARE(contents(tmp.workingCopy()), QByteArray("someone else's"));
 }
 
 QTEST_GUILESS_MAIN(TestWorkingCopy)

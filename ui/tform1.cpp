@@ -145,7 +145,7 @@ void TForm1::FormCreate()
     try {
         setWindowTitle(windowTitle() + u' ' + ui->Edit_SoftVer->text());
         m_workingCopy.make();
-        ADOConnection1.setDataSource(WorkingCopy::path());
+        ADOConnection1.setDataSource(m_workingCopy.path());
         openAllRecipes(ADOQuery1);
         setStatusText(totalCountText(ADOQuery1.recordCount()));
         Button_RefreshClick();

@@ -36,6 +36,8 @@ public:
 
     // The form's font, 宋体 13 px, made the application's so that every control has it.
     static void useFormFont();
+    // This window's working copy while it has one: each window has its own.
+    QString workingCopyPath() const { return m_workingCopy.path(); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;

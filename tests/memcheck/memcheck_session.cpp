@@ -5,11 +5,10 @@
 #include "messagebox.h"
 #include "stylemanager.h"
 #include "tform1.h"
-#include "workingcopy.h"
 
 #include <QClipboard>
 #include <QDialog>
-#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -57,8 +56,9 @@ bool session(TForm1 &form, const QStringList &boxes)
             "copy"))
         return false;
 
+    const QString copy = form.workingCopyPath();
     form.close();
-    return step(!QFile::exists(WorkingCopy::path()), "close");
+    return step(!copy.isEmpty() && !QFileInfo::exists(QFileInfo(copy).path()), "close");
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "testenv.h"
 
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+
+#include <sys/stat.h>
 
 ScopedTempDir::ScopedTempDir()
     : m_previous(qgetenv("TMPDIR"))
@@ -28,6 +31,37 @@ QStringList filesBelow(const QString &dir)
     while (it.hasNext())
         out.append(QDir(dir).relativeFilePath(it.next()));
     out.sort();
+    return out;
+}
+
+QStringList statesBelow(const QString &dir)
+{
+    QStringList out;
+    for (const QString &name : filesBelow(dir)) {
+        const QString path = dir + u'/' + name;
+        struct stat st
+        {
+        };
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+            out.append(name + QStringLiteral(": gone"));
+            continue;
+        }
+        QString state = QStringLiteral("%1: mode %2, owner %3, %4 bytes, changed %5.%6")
+                            .arg(name)
+                            .arg(st.st_mode, 0, 8)
+                            .arg(st.st_uid)
+                            .arg(st.st_size)
+                            .arg(st.st_ctim.tv_sec)
+                            .arg(st.st_ctim.tv_nsec);
+        if (S_ISLNK(st.st_mode))
+            state += QStringLiteral(", to ") + QFile::symLinkTarget(path);
+        QFile file(path);
+        if (S_ISREG(st.st_mode) && file.open(QIODevice::ReadOnly))
+            state += QStringLiteral(", sha1 ")
+                + QString::fromLatin1(
+                    QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex());
+        out.append(state);
+    }
     return out;
 }
 

@@ -12,8 +12,8 @@ public:
     Q_DISABLE_COPY_MOVE(ScopedTempDir)
 
     QString path() const { return m_dir.path(); }
-    // The working copy's path inside it.
-    QString workingCopy() const { return m_dir.filePath(QStringLiteral("KV.dll")); }
+    // $TMPDIR/KV.dll, where the working copy once was and other users may still leave files.
+    QString oldCopyPlace() const { return m_dir.filePath(QStringLiteral("KV.dll")); }
     // Points TMPDIR elsewhere (a path that cannot be a directory, say) until this object goes.
     void pointAt(const QString &path);
 
@@ -28,3 +28,7 @@ void runOnDisk(const QString &path, const QString &sql);
 
 // Every entry below dir, recursively, as relative paths: what a test expects to find on disk.
 QStringList filesBelow(const QString &dir);
+// The same with what each entry is (kind, owner, mode, size, times, a link's target, a
+// readable file's bytes), read without following a link or opening a FIFO: equal lists mean
+// that nothing there was touched.
+QStringList statesBelow(const QString &dir);
