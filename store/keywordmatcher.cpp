@@ -54,21 +54,6 @@ std::size_t matchHere(std::string_view pattern, std::string_view text, std::size
     return at;
 }
 
-// Sixteen bytes at a time, in the vector unit where there is one (GCC's and Clang's vectors).
-using Bytes16 = unsigned char __attribute__((vector_size(16)));
-
-Bytes16 load16(const char *at)
-{
-    Bytes16 v;
-    std::memcpy(&v, at, sizeof v);
-    return v;
-}
-
-Bytes16 splat(unsigned char c)
-{
-    return Bytes16 {} + c;
-}
-
 } // namespace
 
 void KeywordMatcher::Needles::add(std::string_view needle)
@@ -76,7 +61,32 @@ void KeywordMatcher::Needles::add(std::string_view needle)
     Needle added {lowered(needle), {}};
     for (const char c : needle)
         added.caseBits.push_back(char(caseBit(c)));
+    if (needle.empty()) {
+        m_hasEmpty = true;
+    } else {
+        const std::size_t last = needle.size() - 1;
+        added.second = std::min<std::size_t>(1, last);
+        added.secondByte += static_cast<unsigned char>(added.bytes[added.second]);
+        added.secondCase += static_cast<unsigned char>(added.caseBits[added.second]);
+        added.lastByte += static_cast<unsigned char>(added.bytes[last]);
+        added.lastCase += static_cast<unsigned char>(added.caseBits[last]);
+    }
+    m_longest = std::max(m_longest, needle.size());
     m_needles.push_back(std::move(added));
+}
+
+KeywordMatcher::Needles::Bytes16 KeywordMatcher::Needles::candidates(const char *at) const
+{
+    Bytes16 starts {};
+    for (const Needle &needle : m_needles) {
+        Bytes16 second;
+        Bytes16 last;
+        std::memcpy(&second, at + needle.second, sizeof second);
+        std::memcpy(&last, at + needle.bytes.size() - 1, sizeof last);
+        starts |= ((second | needle.secondCase) == needle.secondByte)
+            & ((last | needle.lastCase) == needle.lastByte);
+    }
+    return starts;
 }
 
 std::size_t KeywordMatcher::Needles::matchAt(std::string_view text, std::size_t at) const
@@ -96,38 +106,34 @@ std::size_t KeywordMatcher::Needles::matchAt(std::string_view text, std::size_t 
 
 std::size_t KeywordMatcher::Needles::findEnd(std::string_view text, std::size_t from) const
 {
-    std::size_t longest = 0;
-    for (const Needle &needle : m_needles) {
-        if (needle.bytes.empty())
-            return from;
-        longest = std::max(longest, needle.bytes.size());
-    }
-    // A start is worth checking where a needle's second and last bytes are in place: within
-    // UTF-8 these are mostly continuation bytes, of which there are 64, rarer than lead bytes.
-    std::size_t at = from;
-    while (at + longest - 1 + sizeof(Bytes16) <= text.size()) {
-        Bytes16 starts {};
-        for (const Needle &needle : m_needles) {
-            const std::size_t second = std::min<std::size_t>(1, needle.bytes.size() - 1);
-            const std::size_t last = needle.bytes.size() - 1;
-            starts |= ((load16(&text[at + second]) | splat(needle.caseBits[second]))
-                          == splat(needle.bytes[second]))
-                & ((load16(&text[at + last]) | splat(needle.caseBits[last]))
-                    == splat(needle.bytes[last]));
+    if (m_hasEmpty)
+        return from;
+    if (text.size() < from + m_longest - 1 + sizeof(Bytes16)) {
+        for (std::size_t at = from; at < text.size(); ++at) {
+            if (const std::size_t end = matchAt(text, at); end != npos)
+                return end;
         }
+        return npos;
+    }
+    // The last block is moved back to end with the text: it checks some starts twice.
+    const std::size_t lastBlock = text.size() - (m_longest - 1) - sizeof(Bytes16);
+    for (std::size_t block = from;; block = std::min(block + sizeof(Bytes16), lastBlock)) {
+        const Bytes16 starts = candidates(&text[block]);
         std::uint64_t halves[2];
         std::memcpy(halves, &starts, sizeof halves);
         if (halves[0] | halves[1]) {
             for (std::size_t i = 0; i < sizeof(Bytes16); ++i) {
                 if (starts[i]) {
-                    if (const std::size_t end = matchAt(text, at + i); end != npos)
+                    if (const std::size_t end = matchAt(text, block + i); end != npos)
                         return end;
                 }
             }
         }
-        at += sizeof(Bytes16);
+        if (block == lastBlock)
+            break;
     }
-    for (; at < text.size(); ++at) {
+    // Needles shorter than the longest may start after the last block's starts.
+    for (std::size_t at = lastBlock + sizeof(Bytes16); at < text.size(); ++at) {
         if (const std::size_t end = matchAt(text, at); end != npos)
             return end;
     }

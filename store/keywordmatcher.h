@@ -31,14 +31,28 @@ private:
         std::size_t findEnd(std::string_view text, std::size_t from) const;
 
     private:
+        // Sixteen bytes at a time, in the vector unit where there is one (GCC's and Clang's
+        // vectors).
+        using Bytes16 = unsigned char __attribute__((vector_size(16)));
         struct Needle
         {
             std::string bytes; // letters in lower case
             std::string caseBits; // 0x20 where bytes holds a letter, else 0
+            // A start is worth checking where the needle's second and last bytes are in place:
+            // within UTF-8 these are mostly continuation bytes, rarer than lead bytes.
+            std::size_t second = 0;
+            Bytes16 secondByte {};
+            Bytes16 secondCase {};
+            Bytes16 lastByte {};
+            Bytes16 lastCase {};
         };
+        // Starts from at to at + 15 where some needle's two bytes are in place.
+        Bytes16 candidates(const char *at) const;
         std::size_t matchAt(std::string_view text, std::size_t at) const;
 
         std::vector<Needle> m_needles;
+        std::size_t m_longest = 0;
+        bool m_hasEmpty = false;
     };
 
     // The run of a keyword between two "%".
