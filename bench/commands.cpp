@@ -4,6 +4,8 @@
 #include "application.h"
 #include "collectionswap.h"
 #include "keywords.h"
+#include "recipecontains.h"
+#include "recipequeries.h"
 #include "recipetext.h"
 #include "shownprobe.h"
 #include "startup.h"
@@ -25,8 +27,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -34,8 +38,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const QString kSearchSql = QStringLiteral("Select * from data where 标题 like ? or 内容 like ?");
 const QString kListingSql = QStringLiteral("Select 编号,标题,内容 from data");
+// The search statement as it was before a keyword had forms in both scripts: one LIKE for each
+// column, the baseline that searching for two forms is held to.
+const QString kOneFormLikeSql
+    = QStringLiteral("Select * from data where 标题 like ? or 内容 like ?");
 
 [[noreturn]] void fail(const QString &what)
 {
@@ -113,7 +120,7 @@ private:
 // The baseline of a command that reads: the statement prepared, bound and stepped through to
 // the end with SQLite's own interface, every value fetched as SQLite holds it and none kept.
 // This is the least any reader of the result has to do.
-int bareQuery(sqlite3 *db, const QString &sql, const QString &pattern = {})
+int bareQuery(sqlite3 *db, const QString &sql, const QVariantList &values = {})
 {
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt *prepared = nullptr;
@@ -121,9 +128,15 @@ int bareQuery(sqlite3 *db, const QString &sql, const QString &pattern = {})
         fail(QString::fromUtf8(sqlite3_errmsg(db)));
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statement(
         prepared, sqlite3_finalize);
-    const QByteArray bound = pattern.toUtf8();
-    for (int i = 1; i <= sqlite3_bind_parameter_count(prepared); ++i)
-        sqlite3_bind_text(prepared, i, bound.constData(), int(bound.size()), SQLITE_STATIC);
+    for (int i = 0; i < int(values.size()); ++i) {
+        if (values[i].isNull()) {
+            sqlite3_bind_null(prepared, i + 1);
+        } else {
+            const QByteArray bound = values[i].toString().toUtf8();
+            sqlite3_bind_text(
+                prepared, i + 1, bound.constData(), int(bound.size()), SQLITE_TRANSIENT);
+        }
+    }
     const int columns = sqlite3_column_count(prepared);
     int rows = 0;
     int result = SQLITE_ROW;
@@ -140,6 +153,46 @@ int bareQuery(sqlite3 *db, const QString &sql, const QString &pattern = {})
     }
     if (result != SQLITE_DONE)
         fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    return rows;
+}
+
+// Titles and texts as UTF-8 in memory, as a plain substring scan would have them.
+struct Texts
+{
+    std::vector<std::string> titles;
+    std::vector<std::string> texts;
+};
+
+Texts textsOf(sqlite3 *db)
+{
+    sqlite3_stmt *prepared = nullptr;
+    if (sqlite3_prepare_v2(db, "Select 标题, 内容 from data", -1, &prepared, nullptr) != SQLITE_OK)
+        fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statement(
+        prepared, sqlite3_finalize);
+    Texts out;
+    const auto text = [prepared](int column) {
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(prepared, column));
+        return bytes ? std::string(bytes, size_t(sqlite3_column_bytes(prepared, column)))
+                     : std::string();
+    };
+    while (sqlite3_step(prepared) == SQLITE_ROW) {
+        out.titles.push_back(text(0));
+        out.texts.push_back(text(1));
+    }
+    return out;
+}
+
+// The rows whose title or text holds the keyword's bytes: memmem, and nothing else.
+int memmemScan(const Texts &texts, const QByteArray &keyword)
+{
+    const auto holds = [&keyword](const std::string &text) {
+        return memmem(text.data(), text.size(), keyword.constData(), size_t(keyword.size()))
+            != nullptr;
+    };
+    int rows = 0;
+    for (size_t i = 0; i < texts.titles.size(); ++i)
+        rows += holds(texts.titles[i]) || holds(texts.texts[i]);
     return rows;
 }
 
@@ -173,12 +226,17 @@ public:
         m_db.reset(db);
         if (opened != SQLITE_OK)
             fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        registerRecipeContains(db);
         m_records = bareQuery(m_db.get(), kListingSql);
+        m_texts = textsOf(db);
     }
 
-    void search(const char *figure, const QString &keyword)
+    // The search against three baselines: the store's own statement, today's one LIKE for each
+    // column with the keyword as typed, and a memmem scan for it.
+    void search(const std::string &figure, const QString &keyword)
     {
-        const QString pattern = u'%' + keyword + u'%';
+        const QVariant pattern = u'%' + keyword + u'%';
+        const QByteArray bytes = keyword.toUtf8();
         for (int run = warmUps(); run < m_runs; ++run) {
             list();
             auto start = Clock::now();
@@ -188,8 +246,15 @@ public:
             m_gridPaint.wait();
             const double program = msSince(start);
             start = Clock::now();
-            const int hits = bareQuery(m_db.get(), kSearchSql, pattern);
-            const double baseline = msSince(start);
+            const BoundStatement search = searchStatement(keyword);
+            const int hits = bareQuery(m_db.get(), search.sql, search.values);
+            const double statement = msSince(start);
+            start = Clock::now();
+            const int likeHits = bareQuery(m_db.get(), kOneFormLikeSql, {pattern, pattern});
+            const double like = msSince(start);
+            start = Clock::now();
+            const int scanHits = memmemScan(m_texts, bytes);
+            const double scan = msSince(start);
 
             const QStringList boxes = m_answerer.take();
             if (m_status->text()
@@ -197,9 +262,13 @@ public:
                 || m_grid->model()->rowCount() != (hits > 0 ? hits : m_records)
                 || boxes.size() != (hits > 0 ? 0 : 1))
                 fail(QStringLiteral("searching for %1 did not show its outcome").arg(keyword));
+            if (likeHits != scanHits)
+                fail(QStringLiteral("LIKE and memmem disagree on %1").arg(keyword));
             if (run >= 0) {
-                print(figure, program, baseline);
-                print((std::string(figure) + "-handler").c_str(), handler, baseline);
+                print(figure.c_str(), program, statement);
+                print((figure + "-handler").c_str(), handler, statement);
+                print((figure + "-like").c_str(), program, like);
+                print((figure + "-memmem").c_str(), program, scan);
             }
         }
     }
@@ -302,6 +371,7 @@ private:
     PaintWatch m_panePaint;
     std::unique_ptr<sqlite3, int (*)(sqlite3 *)> m_db {nullptr, sqlite3_close};
     int m_records = 0;
+    Texts m_texts;
 };
 
 } // namespace
@@ -329,6 +399,7 @@ int main(int argc, char *argv[])
         Bench bench(form, answerer, runs);
         bench.search("search-hit", QString::fromUtf8(kHitKeyword));
         bench.search("search-miss", QString::fromUtf8(kMissKeyword));
+        bench.search("search-traditional", QString::fromUtf8(kTraditionalKeyword));
         bench.showRecipe();
         bench.listing();
         bench.paging();

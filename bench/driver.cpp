@@ -271,17 +271,28 @@ void printRows(const char *heading, const Figures &figures, const std::vector<Ro
 }
 
 // The start-up rows followed by the commands' rows, which both collections share but for the
-// searches' target.
-std::vector<Row> withCommandRows(std::vector<Row> rows, const Target &searchTarget)
+// searches' targets: against the search statement, and for a keyword that the collection has,
+// against today's one LIKE per column with the keyword as typed and against a memmem scan.
+std::vector<Row> withCommandRows(std::vector<Row> rows, const Target &searchTarget,
+    const std::optional<Target> &likeTarget = {}, const std::optional<Target> &scanTarget = {})
 {
     const std::string hit = std::string("Search ") + kHitKeyword;
+    const std::string traditional = std::string("Search ") + kTraditionalKeyword;
     const std::string miss = std::string("Search ") + kMissKeyword + " (no hits)";
     const std::string handlerOnly = ", handler only";
+    const char *statement = "search statement";
+    const char *like = "one-form LIKE query";
+    const char *scan = "memmem scan";
     rows.insert(rows.end(),
-        {{hit, "search-hit", "LIKE query", searchTarget},
-            {hit + handlerOnly, "search-hit-handler", "LIKE query"},
-            {miss, "search-miss", "LIKE query", searchTarget},
-            {miss + handlerOnly, "search-miss-handler", "LIKE query"},
+        {{hit, "search-hit", statement, searchTarget},
+            {hit + handlerOnly, "search-hit-handler", statement},
+            {hit, "search-hit-like", like, likeTarget},
+            {hit, "search-hit-memmem", scan, scanTarget},
+            {traditional, "search-traditional", statement, searchTarget},
+            {traditional, "search-traditional-like", like, likeTarget},
+            {traditional, "search-traditional-memmem", scan, scanTarget},
+            {miss, "search-miss", statement, searchTarget},
+            {miss + handlerOnly, "search-miss-handler", statement},
             {"Show a recipe (click to text)", "show", "setPlainText"},
             {"Listing (刷新)", "listing", "listing query"},
             {"Paging, worst step", "paging-worst", nullptr, msAtMost(16)},
@@ -353,6 +364,6 @@ int main(int argc, char *argv[])
     printRows("Generated collection, 100,000 records:", large,
         withCommandRows({{"Start-up to the shown window", "startup", "bare window", msAtMost(1000)},
                             {"Peak RSS at start-up", "rss", "bare window", {}, true}},
-            both(searchTarget, msAtMost(300))));
+            both(searchTarget, msAtMost(300)), ratioAtMost(1.2), ratioAtMost(2)));
     return 0;
 }

@@ -1,18 +1,23 @@
-// The search keyword through the query layer against a real SQLite working copy, compared with
-// a plain scan of the same rows by SQLite's LIKE rules.
+// The search keyword through the query layer against a real SQLite working copy: it finds
+// exactly the rows in which SQLite's own LIKE finds the keyword or one of its forms in the other
+// Chinese script.
 #include "adoconnection.h"
 #include "adoquery.h"
 #include "collectiondatabase.h"
 #include "fuzzcheck.h"
 #include "recipequeries.h"
+#include "scriptforms.h"
 #include "storeerror.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -35,6 +40,9 @@ const QList<Recipe> kRows = {
     {15, QStringLiteral("人参酒"), QStringLiteral("人参30克。【功效】补气。#檀溪书屋<br>")},
     {16, QStringLiteral("tab\there"), QStringLiteral("line\nbreak\r\nend")},
     {17, QStringLiteral("   "), QStringLiteral(" ")},
+    {18, QStringLiteral("風濕酒"), QStringLiteral("當歸、人參各30克，治风湿")},
+    {19, QStringLiteral("前") + QChar(0) + QStringLiteral("后"), QStringLiteral("NUL") + QChar(0)},
+    {20, QStringLiteral("乾姜"), QStringLiteral("干姜与幹部，头发与頭髮")},
 };
 
 struct Fixture
@@ -44,7 +52,12 @@ struct Fixture
         const QString path = dir.filePath(QStringLiteral("KV.dll"));
         createCollectionDatabase(path, kRows);
         connection.setDataSource(path);
+        require(sqlite3_open_v2(
+                    QFile::encodeName(path).constData(), &reference, SQLITE_OPEN_READONLY, nullptr)
+                == SQLITE_OK,
+            "the reference connection opens");
     }
+    ~Fixture() { sqlite3_close(reference); }
 
     int argc = 1;
     char name[16] = "fuzz_search";
@@ -53,6 +66,7 @@ struct Fixture
     QTemporaryDir dir;
     AdoConnection connection;
     AdoQuery query {&connection};
+    sqlite3 *reference = nullptr;
 };
 
 // Built on first use, so that it goes at exit before the Qt globals it came to use.
@@ -62,49 +76,29 @@ Fixture &fixture()
     return instance;
 }
 
-char32_t folded(char32_t c)
-{
-    return c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c;
-}
-
-// % is any run, _ any one character, ASCII letters match either case, everything else itself.
-bool like(std::u32string_view pattern, std::u32string_view text)
-{
-    std::size_t p = 0;
-    std::size_t t = 0;
-    std::size_t star = std::u32string_view::npos;
-    std::size_t resume = 0;
-    while (t < text.size()) {
-        if (p < pattern.size() && pattern[p] == U'%') {
-            star = p++;
-            resume = t;
-        } else if (p < pattern.size()
-            && (pattern[p] == U'_' || folded(pattern[p]) == folded(text[t]))) {
-            ++p;
-            ++t;
-        } else if (star != std::u32string_view::npos) {
-            p = star + 1;
-            t = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == U'%')
-        ++p;
-    return p == pattern.size();
-}
-
+// The rows in which SQLite's own LIKE finds one of the keyword's forms, form by form, over a
+// connection of its own.
 QList<qint64> expectedIds(const QString &keyword)
 {
     if (keyword.contains(QChar(0)))
         return {};
-    const std::u32string pattern = (u'%' + keyword + u'%').toStdU32String();
+    sqlite3 *db = fixture().reference;
+    sqlite3_stmt *statement = nullptr;
+    require(sqlite3_prepare_v2(db, "SELECT 编号 FROM data WHERE 标题 LIKE ?1 OR 内容 LIKE ?1", -1,
+                &statement, nullptr)
+            == SQLITE_OK,
+        "the reference statement prepares");
     QList<qint64> out;
-    for (const Recipe &row : kRows) {
-        if (like(pattern, row.title.toStdU32String())
-            || (row.text && like(pattern, row.text->toStdU32String())))
-            out.append(row.id);
+    for (const QString &form : ScriptForms::installed().of(keyword)) {
+        const QByteArray pattern = (u'%' + form + u'%').toUtf8();
+        sqlite3_bind_text(statement, 1, pattern.constData(), int(pattern.size()), SQLITE_STATIC);
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            out.append(sqlite3_column_int64(statement, 0));
+        sqlite3_reset(statement);
     }
+    sqlite3_finalize(statement);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 

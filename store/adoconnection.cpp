@@ -1,5 +1,6 @@
 #include "adoconnection.h"
 
+#include "recipecontains.h"
 #include "storeerror.h"
 
 #include <QSqlDriver>
@@ -44,6 +45,12 @@ void AdoConnection::open()
         + QStringLiteral("?mode=rw"));
     if (!db.open())
         throw StoreError(objectName() + QStringLiteral(": ") + db.lastError().text());
+    try {
+        registerRecipeContains(handle());
+    } catch (...) {
+        close();
+        throw;
+    }
 }
 
 void AdoConnection::close()

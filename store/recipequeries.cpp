@@ -23,14 +23,23 @@ void openListing(AdoQuery &query)
     reopen(query, QStringLiteral("Select 编号,标题,内容 from data"));
 }
 
-void openSearch(AdoQuery &query, const QString &keyword)
+BoundStatement searchStatement(const QString &keyword, const ScriptForms &forms)
 {
-    // SQLite reads a LIKE pattern only up to a NUL, which would widen the search, and UTF-8
-    // has no form for a lone surrogate (Qt writes "?" in its place). No stored text holds
-    // either, so such a keyword finds nothing, as a NULL pattern does.
-    const QVariant pattern = keyword.contains(QChar::Null) || !keyword.isValidUtf16()
-        ? QVariant(QMetaType::fromType<QString>())
-        : QVariant(u'%' + keyword + u'%');
-    reopen(query, QStringLiteral("Select * from data where 标题 like ? or 内容 like ?"),
-        {pattern, pattern});
+    // A keyword has at most three forms: as typed, simplified, traditional; NULL for none.
+    QVariantList values(3, QVariant(QMetaType::fromType<QString>()));
+    // SQLite reads a pattern only up to a NUL, which would widen the search, and UTF-8 has no
+    // form for a lone surrogate (Qt writes "?" in its place). No stored text holds either, so
+    // such a keyword finds nothing.
+    if (!keyword.contains(QChar::Null) && keyword.isValidUtf16()) {
+        const QStringList found = forms.of(keyword);
+        std::copy(found.cbegin(), found.cend(), values.begin());
+    }
+    return {
+        QStringLiteral("Select * from data where recipe_contains(标题, 内容, ?, ?, ?)"), values};
+}
+
+void openSearch(AdoQuery &query, const QString &keyword, const ScriptForms &forms)
+{
+    const BoundStatement search = searchStatement(keyword, forms);
+    reopen(query, search.sql, search.values);
 }

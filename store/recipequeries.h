@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
+
+#include "scriptforms.h"
 
 class AdoQuery;
 
@@ -13,6 +16,17 @@ void openAllRecipes(AdoQuery &query);
 // Every recipe by naming its columns: the listing command.
 void openListing(AdoQuery &query);
 
-// Every recipe whose title or text contains keyword, with LIKE's % and _ meaning what they mean
-// in LIKE. The keyword is bound, never part of the statement.
-void openSearch(AdoQuery &query, const QString &keyword);
+// A statement with its positional bound values.
+struct BoundStatement
+{
+    QString sql;
+    QVariantList values;
+};
+
+// Every recipe whose title or text contains the keyword or one of its forms in the other script,
+// with LIKE's % and _ meaning what they mean in LIKE. The forms are bound, never part of the
+// statement.
+BoundStatement searchStatement(
+    const QString &keyword, const ScriptForms &forms = ScriptForms::installed());
+void openSearch(
+    AdoQuery &query, const QString &keyword, const ScriptForms &forms = ScriptForms::installed());

@@ -217,6 +217,8 @@ private slots:
     void notes();
     void searches_data();
     void searches();
+    void searchesInEitherScript_data();
+    void searchesInEitherScript();
 
 private:
     QList<Recipe> texts() const;
@@ -625,6 +627,7 @@ void TestCollection::searches_data()
     QTest::newRow("br") << u"br"_s << 949;
     QTest::newRow("space") << u" "_s << 118;
     QTest::newRow("prompt") << u"请输入搜索关键词"_s << 0;
+    QTest::newRow("风湿 with one character traditional") << u"风濕"_s << 63;
 }
 
 void TestCollection::searches()
@@ -636,6 +639,35 @@ void TestCollection::searches()
     AdoQuery query(&connection);
     openSearch(query, keyword);
     QCOMPARE(query.recordCount(), records);
+}
+
+// The collection is written in simplified characters; a reader who writes traditional ones
+// finds the same recipes.
+void TestCollection::searchesInEitherScript_data()
+{
+    QTest::addColumn<QString>("simplified");
+    QTest::addColumn<QString>("traditional");
+    QTest::addColumn<int>("records");
+    QTest::newRow("风湿") << u"风湿"_s << u"風濕"_s << 63;
+    QTest::newRow("阳痿") << u"阳痿"_s << u"陽痿"_s << 6;
+    QTest::newRow("气血") << u"气血"_s << u"氣血"_s << 25;
+    QTest::newRow("清热") << u"清热"_s << u"清熱"_s << 8;
+    QTest::newRow("当归") << u"当归"_s << u"當歸"_s << 113;
+    QTest::newRow("人参") << u"人参"_s << u"人參"_s << 108;
+}
+
+void TestCollection::searchesInEitherScript()
+{
+    QFETCH(QString, simplified);
+    QFETCH(QString, traditional);
+    QFETCH(int, records);
+    AdoConnection connection;
+    connection.setDataSource(m_copy);
+    AdoQuery query(&connection);
+    for (const QString &keyword : {simplified, traditional}) {
+        openSearch(query, keyword);
+        QCOMPARE(query.recordCount(), records);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCollection)

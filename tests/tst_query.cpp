@@ -46,6 +46,8 @@ private slots:
     void moveByClamps();
     void searchMatchesLikeLike_data();
     void searchMatchesLikeLike();
+    void searchInEitherScript_data();
+    void searchInEitherScript();
     void editIsPostedWhenTheRowIsLeft();
     void cancelRestoresTheRow();
     void keyCannotBeEdited();
@@ -213,6 +215,12 @@ void TestQuery::searchMatchesLikeLike_data()
     QTest::newRow("ASCII letters ignore case") << "br" << QList<qint64> {5};
     QTest::newRow("spaces are not trimmed") << " c" << QList<qint64> {5};
     QTest::newRow("no match") << "鹿茸" << QList<qint64> {};
+    QTest::newRow("% between words") << "人参%毫升" << QList<qint64> {1};
+    QTest::newRow("% keeps the order") << "毫升%人参" << QList<qint64> {};
+    QTest::newRow("_ is a character, not a byte") << "人_30" << QList<qint64> {1};
+    QTest::newRow("_ at the end needs a character") << "BR_" << QList<qint64> {};
+    QTest::newRow("case ignored beside a wildcard") << "A_B" << QList<qint64> {5};
+    QTest::newRow("only wildcards") << "%%" << QList<qint64> {1, 2, 3, 4, 5};
 }
 
 void TestQuery::searchMatchesLikeLike()
@@ -220,6 +228,30 @@ void TestQuery::searchMatchesLikeLike()
     QFETCH(QString, keyword);
     QFETCH(QList<qint64>, found);
     openSearch(*m_query, keyword);
+    QCOMPARE(ids(*m_query), found);
+}
+
+void TestQuery::searchInEitherScript_data()
+{
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<bool>("openCC"); // false: its data cannot be found
+    QTest::addColumn<QList<qint64>>("found");
+    QTest::newRow("traditional finds simplified") << "人參" << true << QList<qint64> {1};
+    QTest::newRow("mixed scripts") << "人參酒" << true << QList<qint64> {1};
+    QTest::newRow("with a wildcard") << "參%克" << true << QList<qint64> {1};
+    QTest::newRow("ASCII only") << "BR" << true << QList<qint64> {5};
+    QTest::newRow("no traditional form in the texts") << "鹿茸" << true << QList<qint64> {};
+    QTest::newRow("without OpenCC data, as typed") << "人参" << false << QList<qint64> {1};
+    QTest::newRow("without OpenCC data, no other form") << "人參" << false << QList<qint64> {};
+}
+
+void TestQuery::searchInEitherScript()
+{
+    QFETCH(QString, keyword);
+    QFETCH(bool, openCC);
+    QFETCH(QList<qint64>, found);
+    const ScriptForms missing(m_dir->filePath(QStringLiteral("no-opencc-here")));
+    openSearch(*m_query, keyword, openCC ? ScriptForms::installed() : missing);
     QCOMPARE(ids(*m_query), found);
 }
 

@@ -89,6 +89,7 @@ void TestRecordList::search_data()
     QTest::newRow("shortcut replaces typed text") << "跌打"
                                                   << "Label9" << 63 << "";
     QTest::newRow("typed 风湿") << "风湿" << search << 63 << "";
+    QTest::newRow("typed in traditional characters") << "風濕" << search << 63 << "";
     QTest::newRow("the line-break marks") << "br" << search << 949 << "";
     QTest::newRow("one space") << " " << search << 118 << "";
     QTest::newRow("the untouched prompt") << "" << search << 0 << kNoHit;
