@@ -22,13 +22,6 @@ QString storedText(const WindowDriver &ui, int row)
     return ui.grid()->model()->index(row, 2).data().toString();
 }
 
-// The pane's plain text for a row's recipe: the rewrite, with the pane's own line breaks.
-QString paneText(const WindowDriver &ui, int row)
-{
-    return formatRecipeText(storedText(ui, row))
-        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
 int rowOfRecord(const WindowDriver &ui, int id)
 {
     for (int row = 0; row < ui.rows(); ++row) {
@@ -55,6 +48,12 @@ private slots:
     void clicksOutsideTheDataCellsShowNothing_data();
     void clicksOutsideTheDataCellsShowNothing();
     void doubleClickShowsWithoutEditor();
+    void enterShowsTheCurrentRecipe_data();
+    void enterShowsTheCurrentRecipe();
+    void titleActionShows_data();
+    void titleActionShows();
+    void tabLeavesThePane_data();
+    void tabLeavesThePane();
     void commandsLeaveThePaneAlone();
     void recordWithoutTextEmptiesThePane();
 
@@ -123,7 +122,7 @@ void TestDetail::firstClickAfterOpenShows()
             m_ui->click(command);
         m_ui->pane()->clear();
         m_ui->clickTitle(0);
-        QCOMPARE(m_ui->pane()->toPlainText(), paneText(*m_ui, 0));
+        QCOMPARE(m_ui->pane()->toPlainText(), m_ui->recipe(0));
         QVERIFY(!m_ui->editor());
     }
 }
@@ -158,7 +157,7 @@ void TestDetail::clickOnTheCurrentCellEdits()
 
     m_ui->clickTitle(current + 1); // any other title still shows
     QVERIFY(!m_ui->editor());
-    QCOMPARE(m_ui->pane()->toPlainText(), paneText(*m_ui, current + 1));
+    QCOMPARE(m_ui->pane()->toPlainText(), m_ui->recipe(current + 1));
 }
 
 void TestDetail::clicksOutsideTheDataCellsShowNothing_data()
@@ -197,8 +196,99 @@ void TestDetail::doubleClickShowsWithoutEditor()
     // As the window system delivers it: a click, then a press that is also a double click.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-    QCOMPARE(m_ui->pane()->toPlainText(), paneText(*m_ui, 2));
+    QCOMPARE(m_ui->pane()->toPlainText(), m_ui->recipe(2));
     QVERIFY(!m_ui->editor());
+}
+
+void TestDetail::enterShowsTheCurrentRecipe_data()
+{
+    QTest::addColumn<QTestEventList>("keys"); // typed into the list after an open
+    QTest::addColumn<int>("shown"); // the row whose recipe the pane shows; -1: none
+    const auto keys = [](std::initializer_list<std::pair<Qt::Key, Qt::KeyboardModifiers>> list) {
+        QTestEventList events;
+        for (const auto &[key, modifiers] : list)
+            events.addKeyClick(key, modifiers);
+        return events;
+    };
+    QTest::newRow("Return on the hidden cell") << keys({{Qt::Key_Return, {}}}) << 0;
+    QTest::newRow("keypad Enter") << keys({{Qt::Key_Enter, Qt::KeypadModifier}}) << 0;
+    QTest::newRow("Down, Down, Return")
+        << keys({{Qt::Key_Down, {}}, {Qt::Key_Down, {}}, {Qt::Key_Return, {}}}) << 2;
+    QTest::newRow("on a title reached by Tab")
+        << keys({{Qt::Key_Tab, {}}, {Qt::Key_Down, {}}, {Qt::Key_Return, {}}}) << 1;
+    QTest::newRow("keys alone") << keys({{Qt::Key_Down, {}}, {Qt::Key_PageDown, {}}}) << -1;
+    QTest::newRow("Return in the cell editor commits only")
+        << keys({{Qt::Key_Tab, {}}, {Qt::Key_F2, {}}, {Qt::Key_Return, {}}}) << -1;
+    QTest::newRow("Shift+Return") << keys({{Qt::Key_Return, Qt::ShiftModifier}}) << -1;
+}
+
+void TestDetail::enterShowsTheCurrentRecipe()
+{
+    QFETCH(QTestEventList, keys);
+    QFETCH(int, shown);
+    QTableView *grid = m_ui->grid();
+    grid->setFocus();
+    MessageBoxCloser boxes;
+    for (const QTestEvent *key : keys) { // the editor that F2 opens takes the next key
+        QTestEventList one;
+        one.append(key->clone());
+        one.simulate(QApplication::focusWidget());
+    }
+    QCOMPARE(boxes.texts(), QStringList()); // and no other command ran
+    QCOMPARE(m_ui->pane()->toPlainText(), shown < 0 ? QString() : m_ui->recipe(shown));
+    if (shown < 0)
+        return;
+    QCOMPARE(grid->currentIndex(), grid->model()->index(shown, 1)); // as a first click leaves it
+    QVERIFY(!m_ui->editor());
+    QCOMPARE(QApplication::focusWidget(), grid);
+}
+
+void TestDetail::titleActionShows_data()
+{
+    QTest::addColumn<QString>("open"); // the control clicked first
+    QTest::addColumn<int>("row");
+    QTest::newRow("after start-up, first row") << "" << 0;
+    QTest::newRow("after start-up, row 7") << "" << 7;
+    QTest::newRow("after a search") << "Label12" << 3;
+    QTest::newRow("after a listing") << "Button_Refresh" << 0;
+}
+
+void TestDetail::titleActionShows()
+{
+    QFETCH(QString, open);
+    QFETCH(int, row);
+    if (!open.isEmpty())
+        m_ui->click(open);
+    m_ui->actOnTitle(row);
+    QCOMPARE(m_ui->pane()->toPlainText(), m_ui->recipe(row));
+    QCOMPARE(m_ui->grid()->currentIndex(), m_ui->grid()->model()->index(row, 1));
+    QVERIFY(!m_ui->editor());
+
+    m_ui->actOnTitle(row + 1); // another title after it
+    QCOMPARE(m_ui->pane()->toPlainText(), m_ui->recipe(row + 1));
+    QCOMPARE(m_ui->grid()->currentIndex(), m_ui->grid()->model()->index(row + 1, 1));
+}
+
+void TestDetail::tabLeavesThePane_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("Tab") << Qt::Key_Tab << "Button_Close";
+    QTest::newRow("Shift+Tab") << Qt::Key_Backtab << "searchkeyword";
+}
+
+void TestDetail::tabLeavesThePane()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(QString, next);
+    m_ui->clickTitle(0);
+    QPlainTextEdit *pane = m_ui->pane();
+    const QString shown = pane->toPlainText();
+    pane->setFocus(Qt::MouseFocusReason);
+    pane->moveCursor(QTextCursor::End);
+    QTest::keyClick(pane, key);
+    QCOMPARE(QApplication::focusWidget(), m_ui->control(next));
+    QCOMPARE(pane->toPlainText(), shown);
 }
 
 void TestDetail::commandsLeaveThePaneAlone()

@@ -38,6 +38,7 @@ void TestLinks::cleanupTestCase()
 void TestLinks::opensPage_data()
 {
     QTest::addColumn<QString>("control");
+    QTest::addColumn<Gesture>("gesture");
     QTest::addColumn<QString>("version"); // typed into the About page; "designed" leaves it
     QTest::addColumn<QString>("url");
     const QString home = QStringLiteral("http://" FANGXIA_SITE_HOST "/?v=Korvel");
@@ -49,18 +50,24 @@ void TestLinks::opensPage_data()
         QString prefix;
     } links[] = {
         {"Image1", home}, {"Label3", home}, {"Button_Web", online}, {"Button_Updata", downloads}};
+    const Gesture click = &WindowDriver::click;
     for (const auto &link : links) {
         QTest::addRow("%s, designed version", link.control)
-            << link.control << "designed" << link.prefix + QStringLiteral("1.4.20160123");
+            << link.control << click << "designed" << link.prefix + QStringLiteral("1.4.20160123");
         QTest::addRow("%s, edited version", link.control)
-            << link.control << "2.0.1" << link.prefix + QStringLiteral("2.0.1");
-        QTest::addRow("%s, emptied version", link.control) << link.control << "" << link.prefix;
+            << link.control << click << "2.0.1" << link.prefix + QStringLiteral("2.0.1");
+        QTest::addRow("%s, emptied version", link.control)
+            << link.control << click << "" << link.prefix;
+        QTest::addRow("%s, pressed by a screen reader", link.control)
+            << link.control << Gesture(&WindowDriver::press) << "2.0.1"
+            << link.prefix + QStringLiteral("2.0.1");
     }
 }
 
 void TestLinks::opensPage()
 {
     QFETCH(QString, control);
+    QFETCH(Gesture, gesture);
     QFETCH(QString, version);
     QFETCH(QString, url);
     WindowFixture fixture;
@@ -76,8 +83,8 @@ void TestLinks::opensPage()
         pages->setCurrentIndex(0);
 
     m_opened.clear();
-    fixture.ui.click(control);
-    QCOMPARE(m_opened, QStringList {url});
+    (fixture.ui.*gesture)(control);
+    QTRY_COMPARE(m_opened, QStringList {url}); // a button presses itself a moment later
     QCOMPARE(fixture.window.windowTitle(), QStringLiteral("蘅芜方匣 1.4.20160123"));
 }
 

@@ -1,19 +1,59 @@
 // The record list: listing, search, the topic shortcuts, the search box and in-place editing,
 // on the shipped collection.
+#include "adoquery.h"
+#include "datasource.h"
 #include "support/messageboxcloser.h"
 #include "support/testmain.h"
 #include "support/windowfixture.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
 const QString kNoHit = QStringLiteral("对不起没有找到相关信息！请重新输入关键词");
 const QString kEmptyBox = QStringLiteral("请输入搜索关键词！");
 const QString kAll = QStringLiteral("共955条信息");
+
+using Move = std::function<void(WindowDriver &)>;
+
+Move keys(Qt::Key key, int times = 1, Qt::KeyboardModifiers modifiers = {})
+{
+    return [=](WindowDriver &ui) {
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(ui.grid(), key, modifiers);
+    };
+}
+
+Move then(Move first, Move second)
+{
+    return [=](WindowDriver &ui) {
+        first(ui);
+        second(ui);
+    };
+}
+
+// What the accessibility bridge is told, as it is told it.
+struct Heard
+{
+    QObject *object;
+    QAccessible::Event type;
+    QString name;
+};
+QList<Heard> g_heard;
+
+void hear(QAccessibleEvent *event)
+{
+    QAccessibleInterface *accessible = event->accessibleInterface();
+    g_heard.append({event->object(), event->type(),
+        accessible ? accessible->text(QAccessible::Name) : QString()});
+}
 
 } // namespace
 
@@ -31,6 +71,15 @@ private slots:
     void searchBoxEmptiesOnClick();
     void enterStartsNoSearch();
     void tabIntoSearchBoxSelectsAll();
+    void statusPanelIsHeard_data();
+    void statusPanelIsHeard();
+    void statusChangeIsAnnounced_data();
+    void statusChangeIsAnnounced();
+
+    void followsTheCurrentRow_data();
+    void followsTheCurrentRow();
+    void typingOnTheHiddenCellDoesNothing_data();
+    void typingOnTheHiddenCellDoesNothing();
 
     void editedTitleIsPostedAndSurvivesListing();
     void escapeUndoes();
@@ -70,52 +119,68 @@ void TestRecordList::startUpLists()
 void TestRecordList::search_data()
 {
     QTest::addColumn<QString>("keyword"); // typed into the box; empty: left as it is
-    QTest::addColumn<QString>("press"); // the control clicked
+    QTest::addColumn<QString>("control"); // the control set off
+    QTest::addColumn<Gesture>("gesture");
     QTest::addColumn<int>("hits");
     QTest::addColumn<QString>("message");
     const QString search = QStringLiteral("Button_Search");
-    QTest::newRow("风湿 shortcut") << ""
-                                   << "Label9" << 63 << "";
-    QTest::newRow("跌打 shortcut") << ""
-                                   << "Label10" << 37 << "";
-    QTest::newRow("活血 shortcut") << ""
-                                   << "Label11" << 27 << "";
-    QTest::newRow("阳痿 shortcut") << ""
-                                   << "Label12" << 6 << "";
-    QTest::newRow("气血 shortcut") << ""
-                                   << "Label13" << 25 << "";
-    QTest::newRow("清热 shortcut") << ""
-                                   << "Label14" << 8 << "";
-    QTest::newRow("shortcut replaces typed text") << "跌打"
-                                                  << "Label9" << 63 << "";
-    QTest::newRow("typed 风湿") << "风湿" << search << 63 << "";
-    QTest::newRow("typed in traditional characters") << "風濕" << search << 63 << "";
-    QTest::newRow("the line-break marks") << "br" << search << 949 << "";
-    QTest::newRow("one space") << " " << search << 118 << "";
-    QTest::newRow("the untouched prompt") << "" << search << 0 << kNoHit;
-    QTest::newRow("apostrophe") << "'" << search << 0 << kNoHit;
-    QTest::newRow("double quote") << "\"" << search << 2 << "";
-    QTest::newRow("percent matches any run") << "%" << search << 955 << "";
-    QTest::newRow("underscore matches one character") << "_" << search << 955 << "";
-    QTest::newRow("ASCII bracket") << "[" << search << 0 << kNoHit;
-    QTest::newRow("backslash") << "\\" << search << 0 << kNoHit;
-    QTest::newRow("injection") << "' OR 1=1 --" << search << 0 << kNoHit;
+    const Gesture click = &WindowDriver::click;
+    const Gesture press = &WindowDriver::press;
+    const struct
+    {
+        const char *name;
+        QString keyword, control;
+        Gesture gesture;
+        int hits;
+        QString message;
+    } rows[] = {
+        {"风湿 shortcut", {}, "Label9", click, 63, {}},
+        {"跌打 shortcut", {}, "Label10", click, 37, {}},
+        {"活血 shortcut", {}, "Label11", click, 27, {}},
+        {"阳痿 shortcut", {}, "Label12", click, 6, {}},
+        {"气血 shortcut", {}, "Label13", click, 25, {}},
+        {"清热 shortcut", {}, "Label14", click, 8, {}},
+        {"风湿 shortcut pressed by a screen reader", {}, "Label9", press, 63, {}},
+        {"跌打 shortcut pressed by a screen reader", {}, "Label10", press, 37, {}},
+        {"活血 shortcut pressed by a screen reader", {}, "Label11", press, 27, {}},
+        {"阳痿 shortcut pressed by a screen reader", {}, "Label12", press, 6, {}},
+        {"气血 shortcut pressed by a screen reader", {}, "Label13", press, 25, {}},
+        {"清热 shortcut pressed by a screen reader", {}, "Label14", press, 8, {}},
+        {"shortcut replaces typed text", "跌打", "Label9", click, 63, {}},
+        {"typed 风湿", "风湿", search, click, 63, {}},
+        {"typed in traditional characters", "風濕", search, click, 63, {}},
+        {"the line-break marks", "br", search, click, 949, {}},
+        {"one space", " ", search, click, 118, {}},
+        {"the untouched prompt", {}, search, click, 0, kNoHit},
+        {"apostrophe", "'", search, click, 0, kNoHit},
+        {"double quote", "\"", search, click, 2, {}},
+        {"percent matches any run", "%", search, click, 955, {}},
+        {"underscore matches one character", "_", search, click, 955, {}},
+        {"ASCII bracket", "[", search, click, 0, kNoHit},
+        {"backslash", "\\", search, click, 0, kNoHit},
+        {"injection", "' OR 1=1 --", search, click, 0, kNoHit},
+    };
+    for (const auto &row : rows) {
+        QTest::newRow(row.name) << row.keyword << row.control << row.gesture << row.hits
+                                << row.message;
+    }
 }
 
 void TestRecordList::search()
 {
     QFETCH(QString, keyword);
-    QFETCH(QString, press);
+    QFETCH(QString, control);
+    QFETCH(Gesture, gesture);
     QFETCH(int, hits);
     QFETCH(QString, message);
     if (!keyword.isEmpty())
         m_ui->searchBox()->setText(keyword);
     MessageBoxCloser boxes;
-    m_ui->click(press);
+    (m_ui->*gesture)(control);
 
     const QString searched = m_ui->searchBox()->text();
-    if (press.startsWith(u"Label"))
-        QCOMPARE(searched, qobject_cast<QLabel *>(m_ui->control(press))->text());
+    if (control.startsWith(u"Label"))
+        QCOMPARE(searched, qobject_cast<QLabel *>(m_ui->control(control))->text());
     QCOMPARE(boxes.texts(), message.isEmpty() ? QStringList() : QStringList {message});
     QCOMPARE(m_ui->status(), QStringLiteral("关于%1的信息,共搜索到%2条").arg(searched).arg(hits));
     QCOMPARE(m_ui->rows(), hits ? hits : 955);
@@ -207,6 +272,152 @@ void TestRecordList::tabIntoSearchBoxSelectsAll()
     QCOMPARE(m_ui->searchBox()->text(), QStringLiteral("x"));
 }
 
+void TestRecordList::statusPanelIsHeard_data()
+{
+    QTest::addColumn<QString>("control"); // clicked after start-up; empty: none
+    QTest::addColumn<QString>("text");
+    QTest::newRow("start-up") << "" << kAll;
+    QTest::newRow("topic search") << "Label10" << QStringLiteral("关于跌打的信息,共搜索到37条");
+    QTest::newRow("search without a hit")
+        << "Button_Search" << QStringLiteral("关于请输入搜索关键词的信息,共搜索到0条");
+}
+
+void TestRecordList::statusPanelIsHeard()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, text);
+    MessageBoxCloser boxes;
+    if (!control.isEmpty())
+        m_ui->click(control);
+    QAccessibleInterface *accessible
+        = QAccessible::queryAccessibleInterface(m_ui->control(QStringLiteral("StatusPanel0")));
+    QCOMPARE(m_ui->status(), text);
+    QCOMPARE(accessible->text(QAccessible::Name), text);
+    QCOMPARE(accessible->text(QAccessible::Description), QStringLiteral("信息条数"));
+}
+
+void TestRecordList::statusChangeIsAnnounced_data()
+{
+    statusPanelIsHeard_data();
+}
+
+// Qt hands events on only while a bridge to a screen reader is up, which the offscreen
+// platform has none of: run with QT_QPA_PLATFORM=xcb and QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+// under X and an accessibility bus (at-spi2-core) to check it.
+void TestRecordList::statusChangeIsAnnounced()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, text);
+    if (QGuiApplication::platformName() == u"offscreen")
+        QSKIP("no accessibility bridge on the offscreen platform");
+    QTRY_VERIFY(QAccessible::isActive());
+    g_heard.clear();
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(hear);
+    const auto restore = qScopeGuard([previous] { QAccessible::installUpdateHandler(previous); });
+    MessageBoxCloser boxes;
+    if (control.isEmpty())
+        m_ui->click(QStringLiteral("Button_Refresh")); // the same count, written again
+    else
+        m_ui->click(control);
+    QObject *panel = m_ui->control(QStringLiteral("StatusPanel0"));
+    QVERIFY(std::any_of(g_heard.cbegin(), g_heard.cend(), [&](const Heard &heard) {
+        return heard.object == panel && heard.type == QAccessible::NameChanged
+            && heard.name == text;
+    }));
+}
+
+void TestRecordList::followsTheCurrentRow_data()
+{
+    QTest::addColumn<QString>("open"); // the control that opens the list; empty: start-up's
+    QTest::addColumn<Move>("move");
+    QTest::addColumn<int>("atLeast"); // the current row it reaches
+    QTest::addColumn<int>("atMost");
+    const struct
+    {
+        const char *name, *control;
+        int rows;
+    } opens[] = {{"after start-up", "", 955}, {"after a search", "Label9", 63}};
+    const Move programmatic = [](WindowDriver &ui) {
+        qobject_cast<DataSource *>(ui.grid()->model())->dataSet()->moveBy(40);
+    };
+    for (const auto &open : opens) {
+        const int last = open.rows - 1;
+        const struct
+        {
+            const char *name;
+            Move move;
+            int atLeast, atMost;
+        } moves[] = {
+            {"Down", keys(Qt::Key_Down), 1, 1},
+            {"Down 20 times", keys(Qt::Key_Down, 20), 20, 20},
+            {"Down 20 times, Up", then(keys(Qt::Key_Down, 20), keys(Qt::Key_Up)), 19, 19},
+            {"PageDown", keys(Qt::Key_PageDown), 8, 20}, // about a screen further
+            {"PageDown twice", keys(Qt::Key_PageDown, 2), 16, 40},
+            {"PageDown twice, PageUp", then(keys(Qt::Key_PageDown, 2), keys(Qt::Key_PageUp)), 8,
+                20},
+            {"Ctrl+End", keys(Qt::Key_End, 1, Qt::ControlModifier), last, last},
+            {"Ctrl+End, Ctrl+Home",
+                then(keys(Qt::Key_End, 1, Qt::ControlModifier),
+                    keys(Qt::Key_Home, 1, Qt::ControlModifier)),
+                0, 0},
+            {"the data set moved by the program", programmatic, 40, 40},
+        };
+        for (const auto &move : moves) {
+            QTest::addRow("%s, %s", move.name, open.name)
+                << open.control << move.move << move.atLeast << move.atMost;
+        }
+    }
+}
+
+void TestRecordList::followsTheCurrentRow()
+{
+    QFETCH(QString, open);
+    QFETCH(Move, move);
+    QFETCH(int, atLeast);
+    QFETCH(int, atMost);
+    if (!open.isEmpty())
+        m_ui->click(open);
+    QTableView *grid = m_ui->grid();
+    grid->setFocus();
+    QCOMPARE(grid->currentIndex(), grid->model()->index(0, 0)); // the hidden number cell
+
+    move(*m_ui);
+    const int row = grid->currentIndex().row();
+    QVERIFY2(row >= atLeast && row <= atMost, qPrintable(QString::number(row)));
+    QCOMPARE(grid->currentIndex().column(), 0); // still hidden: the first click still counts
+    QCOMPARE(m_ui->indicator(row), QStringLiteral("▸"));
+    QVERIFY(m_ui->currentRowInView());
+    QCOMPARE(grid->horizontalScrollBar()->value(), 0);
+    QCOMPARE(m_ui->pane()->toPlainText(), QString());
+
+    m_ui->clickTitle(row);
+    QCOMPARE(m_ui->pane()->toPlainText(), m_ui->recipe(row));
+    QVERIFY(!m_ui->editor());
+}
+
+void TestRecordList::typingOnTheHiddenCellDoesNothing_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("a record's number") << "5";
+    QTest::newRow("two digits") << "12";
+    QTest::newRow("a letter") << "a";
+    QTest::newRow("a Chinese character") << "酒";
+}
+
+void TestRecordList::typingOnTheHiddenCellDoesNothing()
+{
+    QFETCH(QString, typed);
+    QTableView *grid = m_ui->grid();
+    grid->setFocus();
+    const QString title = m_ui->title(0);
+    WindowDriver::type(grid, typed);
+    QCOMPARE(grid->currentIndex(), grid->model()->index(0, 0));
+    QVERIFY(!m_ui->editor());
+    QCOMPARE(m_ui->indicator(0), QStringLiteral("▸"));
+    QCOMPARE(m_ui->title(0), title);
+    QCOMPARE(grid->model()->index(0, 0).data().toInt(), 1);
+}
+
 void TestRecordList::typeIntoTitle(int row, const QString &text)
 {
     m_ui->clickTitle(row);
@@ -224,10 +435,9 @@ void TestRecordList::editedTitleIsPostedAndSurvivesListing()
     typeIntoTitle(0, QStringLiteral("新编药酒"));
     QCOMPARE(m_ui->title(0), QStringLiteral("新编药酒"));
     QCOMPARE(m_ui->indicator(0), QStringLiteral("I"));
-    QCOMPARE(titleOnDisk(m_fixture->window.workingCopyPath(), 1),
-        before); // not yet: the row was not left
+    QCOMPARE(titleOnDisk(m_fixture->tmp.workingCopy(), 1), before); // not yet: the row was not left
     QTest::keyClick(m_ui->grid(), Qt::Key_Down);
-    QCOMPARE(titleOnDisk(m_fixture->window.workingCopyPath(), 1), QStringLiteral("新编药酒"));
+    QCOMPARE(titleOnDisk(m_fixture->tmp.workingCopy(), 1), QStringLiteral("新编药酒"));
     QCOMPARE(m_ui->indicator(1), QStringLiteral("▸"));
 
     m_ui->click(QStringLiteral("Button_Refresh"));
@@ -250,7 +460,7 @@ void TestRecordList::escapeUndoes()
     QCOMPARE(m_ui->title(0), before);
     QCOMPARE(m_ui->indicator(0), QStringLiteral("▸"));
     QTest::keyClick(m_ui->grid(), Qt::Key_Down);
-    QCOMPARE(titleOnDisk(m_fixture->window.workingCopyPath(), 1), before);
+    QCOMPARE(titleOnDisk(m_fixture->tmp.workingCopy(), 1), before);
 }
 
 void TestRecordList::deleteAsksFirst_data()
@@ -272,7 +482,7 @@ void TestRecordList::deleteAsksFirst()
     QCOMPARE(boxes.texts(), QStringList {QStringLiteral("Delete record?")});
     QCOMPARE(m_ui->rows(), rowsAfter);
     const bool deleted = rowsAfter < 955;
-    QCOMPARE(titleOnDisk(m_fixture->window.workingCopyPath(), 2),
+    QCOMPARE(titleOnDisk(m_fixture->tmp.workingCopy(), 2),
         deleted ? QStringLiteral("<no row>") : second);
     m_ui->click(QStringLiteral("Button_Refresh"));
     QCOMPARE(m_ui->status(), QStringLiteral("共%1条信息").arg(rowsAfter));
@@ -290,7 +500,7 @@ void TestRecordList::insertedRowAppearsAtTheEndWithNextNumber()
     WindowDriver::type(m_ui->editor(), QStringLiteral("制酒"));
     m_ui->submit(m_ui->editor());
     QTest::keyClick(m_ui->grid(), Qt::Key_Up);
-    QCOMPARE(titleOnDisk(m_fixture->window.workingCopyPath(), 956), QStringLiteral("自制酒"));
+    QCOMPARE(titleOnDisk(m_fixture->tmp.workingCopy(), 956), QStringLiteral("自制酒"));
 
     m_ui->click(QStringLiteral("Button_Refresh"));
     QCOMPARE(m_ui->rows(), 956);
@@ -340,7 +550,7 @@ void TestRecordList::overlongTitleIsRefused()
     QCOMPARE(m_ui->grid()->currentIndex().row(), 0);
     QCOMPARE(m_ui->indicator(0), QStringLiteral("I"));
     QCOMPARE(m_ui->title(0), QString(256, u'酒'));
-    QCOMPARE(titleOnDisk(m_fixture->window.workingCopyPath(), 1), before);
+    QCOMPARE(titleOnDisk(m_fixture->tmp.workingCopy(), 1), before);
 }
 
 FANGXIA_WINDOW_TEST_MAIN(TestRecordList)

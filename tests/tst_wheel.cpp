@@ -30,6 +30,8 @@ private slots:
     void severalSmallStepsMoveOneRowEach();
     void reachesTheListWherever_data();
     void reachesTheListWherever();
+    void followsTheRowFromTheHiddenCell_data();
+    void followsTheRowFromTheHiddenCell();
     void closedDataSetIsReported();
 };
 
@@ -122,6 +124,35 @@ void TestWheel::reachesTheListWherever()
     QCOMPARE(grid->currentIndex().column(), 1);
     QCOMPARE(grid->horizontalScrollBar()->value(), horizontal);
     QCOMPARE(m_ui->pane()->toPlainText(), shown); // the pane does not follow the wheel
+}
+
+void TestWheel::followsTheRowFromTheHiddenCell_data()
+{
+    QTest::addColumn<QString>("open"); // the control that opens the list; empty: start-up's
+    QTest::addColumn<int>("notches"); // towards the user
+    QTest::newRow("after start-up") << "" << 30;
+    QTest::newRow("after a listing") << "Button_Refresh" << 30;
+    QTest::newRow("after a search") << "Label9" << 30;
+    QTest::newRow("after a search, past its end") << "Label12" << 10;
+}
+
+void TestWheel::followsTheRowFromTheHiddenCell()
+{
+    QFETCH(QString, open);
+    QFETCH(int, notches);
+    if (!open.isEmpty())
+        m_ui->click(open);
+    QTableView *grid = m_ui->grid();
+    for (int i = 0; i < notches; ++i)
+        wheel(grid->viewport(), {0, -120});
+    const int row = std::min(notches, m_ui->rows() - 1);
+    QCOMPARE(grid->currentIndex(), grid->model()->index(row, 0)); // the hidden cell still
+    QVERIFY(m_ui->currentRowInView());
+    QCOMPARE(grid->horizontalScrollBar()->value(), 0);
+
+    m_ui->clickTitle(row); // and the first click on its title still shows it
+    QCOMPARE(m_ui->pane()->toPlainText(), m_ui->recipe(row));
+    QVERIFY(!m_ui->editor());
 }
 
 void TestWheel::closedDataSetIsReported()

@@ -145,10 +145,18 @@ void TestWindow::layout()
     QWidget *widget = child(window, name);
     QVERIFY(widget);
     QCOMPARE(widget->parentWidget()->objectName(), parent);
-    if (name == u"Label3") { // as wide as its text, which names the configured host
-        QCOMPARE(widget->pos(), geometry.topLeft());
-        QCOMPARE(widget->height(), geometry.height());
-        QVERIFY(widget->width() >= std::max(geometry.width(), widget->sizeHint().width()));
+    if (auto *label = qobject_cast<QLabel *>(widget); label && label->pixmap().isNull()) {
+        // Sized to its text from the designed corner, never smaller than designed: the font's
+        // line is taller than the designed 13 px, and Label3 names the configured host.
+        QCOMPARE(label->pos(), geometry.topLeft());
+        QVERIFY(label->width() >= geometry.width());
+        QVERIFY(label->height() >= geometry.height());
+        const QSize needed = label->fontMetrics().size(0, label->text());
+        QVERIFY2(label->contentsRect().width() >= needed.width(),
+            qPrintable(
+                QStringLiteral("%1 < %2").arg(label->contentsRect().width()).arg(needed.width())));
+        QVERIFY2(label->contentsRect().height() >= label->fontMetrics().height(),
+            qPrintable(QString::number(label->contentsRect().height())));
     } else {
         QCOMPARE(widget->geometry(), geometry);
     }

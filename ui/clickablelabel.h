@@ -2,13 +2,17 @@
 
 #include <QLabel>
 
-// A label, or a picture, that the user can click.
+// A label, or a picture, that the user can click, or press through its accessible action
+// (a screen reader's "Press") to the same effect. It takes no focus, as a label does not.
 class ClickableLabel final : public QLabel
 {
     Q_OBJECT
 
 public:
-    using QLabel::QLabel;
+    explicit ClickableLabel(QWidget *parent = nullptr);
+
+    // What a click does, for a caller that has no mouse.
+    void click() { emit clicked(); }
 
 signals:
     void clicked();

@@ -5,9 +5,13 @@
 #include "messagebox.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStyleOptionHeader>
+
+#include <functional>
 
 namespace {
 constexpr int kIndicatorWidth = 11;
@@ -51,6 +55,31 @@ protected:
 private:
     const int m_depth;
 };
+
+// Hands on the row of a cell that is selected from outside the grid. The grid itself clears
+// what it selected before it selects anew; only Qt's accessible table cell, whose one action
+// ("Toggle") selects it, adds a cell without clearing: that is the screen reader's press.
+class ChoosingSelection final : public QItemSelectionModel
+{
+public:
+    ChoosingSelection(QAbstractItemModel *model, QObject *parent, std::function<void(int)> chosen)
+        : QItemSelectionModel(model, parent)
+        , m_chosen(std::move(chosen))
+    {
+    }
+
+    using QItemSelectionModel::select;
+    void select(const QItemSelection &selection, SelectionFlags command) override
+    {
+        if ((command & Select) && !(command & Clear) && !selection.isEmpty())
+            m_chosen(selection.first().top());
+        else
+            QItemSelectionModel::select(selection, command);
+    }
+
+private:
+    const std::function<void(int)> m_chosen;
+};
 } // namespace
 
 DBGrid::DBGrid(QWidget *parent)
@@ -85,6 +114,9 @@ void DBGrid::setDataSource(DataSource *dataSource)
 {
     m_dataSource = dataSource;
     setModel(dataSource);
+    QItemSelectionModel *plain = selectionModel();
+    setSelectionModel(new ChoosingSelection(dataSource, this, [this](int row) { pressRow(row); }));
+    delete plain;
     connect(dataSet(), &AdoQuery::currentRowChanged, this, &DBGrid::followDataSet);
 }
 
@@ -113,6 +145,51 @@ void DBGrid::followDataSet(int row)
         return;
     const int column = currentIndex().isValid() ? currentIndex().column() : 0;
     setCurrentIndex(m_dataSource->index(row, column));
+}
+
+void DBGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    const int shown = m_dataSource ? visibleColumn(0, 1) : -1;
+    if (!index.isValid() || !isColumnHidden(index.column()) || shown < 0) {
+        QTableView::scrollTo(index, hint);
+        return;
+    }
+    // Only the row counts: its visible cell comes into view, and the list keeps its sideways
+    // position.
+    const int sideways = horizontalScrollBar()->value();
+    QTableView::scrollTo(index.siblingAtColumn(shown), hint);
+    horizontalScrollBar()->setValue(sideways);
+}
+
+QModelIndex DBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    const int shown = visibleColumn(0, 1);
+    if (!current.isValid() || !isColumnHidden(current.column()) || shown < 0)
+        return QTableView::moveCursor(action, modifiers);
+    // On the hidden cell the rows are walked as from the row's visible cell, and the column
+    // stays, so that a first click on the new row's title still shows it. Left, Right, Home
+    // and End go to the title, as Qt's own moves do.
+    const QRect cell = visualRect(current.siblingAtColumn(shown));
+    const int last = m_dataSource->rowCount() - 1;
+    int row = current.row();
+    switch (action) {
+    case MoveUp: --row; break;
+    case MoveDown: ++row; break;
+    case MovePageUp: row = std::max(rowAt(cell.bottom() - viewport()->height()), 0); break;
+    case MovePageDown:
+        row = rowAt(cell.top() + viewport()->height());
+        row = row < 0 ? last : row;
+        break;
+    case MoveHome:
+    case MoveEnd:
+        if (!(modifiers & Qt::ControlModifier))
+            return QTableView::moveCursor(action, modifiers);
+        row = action == MoveHome ? 0 : last;
+        break;
+    default: return QTableView::moveCursor(action, modifiers);
+    }
+    return current.siblingAtRow(std::clamp(row, 0, last));
 }
 
 void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
@@ -166,6 +243,12 @@ void DBGrid::handleKey(QKeyEvent *event)
         return;
     case Qt::Key_Tab:
     case Qt::Key_Backtab: moveToCell(event->key() == Qt::Key_Tab); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!plain || state() == EditingState || !currentIndex().isValid())
+            break;
+        pressRow(currentIndex().row());
+        return;
     default: break;
     }
     QTableView::keyPressEvent(event);
@@ -178,6 +261,16 @@ int DBGrid::visibleColumn(int from, int step) const
             return column;
     }
     return -1;
+}
+
+void DBGrid::pressRow(int row)
+{
+    const int title = visibleColumn(0, 1);
+    if (title < 0)
+        return;
+    setCurrentIndex(m_dataSource->index(row, title));
+    if (dataSet()->currentRow() == row) // the move may have been refused
+        emit cellClick(title);
 }
 
 void DBGrid::moveToCell(bool forward)

@@ -12,7 +12,12 @@ class DataSource;
 // its editor; Insert inserts a row, Down or Tab on the last row appends one, Tab and Shift+Tab
 // walk the visible cells row by row without leaving the grid, Ctrl+Delete deletes the current
 // row once confirmed, Esc undoes the cell or else the row's edit. A changed row is posted when
-// the current row leaves it.
+// the current row leaves it. Enter, or a cell chosen through the accessibility interface,
+// shows its row as a first click on its title does.
+//
+// An open leaves the current cell in the hidden number column, so that a first click on any
+// title is a click on a cell that is not current. The list still follows that cell: the keys
+// move it from row to row, and every move scrolls its row into view.
 class DBGrid final : public QTableView
 {
     Q_OBJECT
@@ -24,12 +29,18 @@ public:
     void setDataSource(DataSource *dataSource);
     DataSource *dataSource() const { return m_dataSource; }
 
+    // The rows scroll into view even when the current cell is hidden.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    // A typed key edits the cell or does nothing: a data grid has no search by typing.
+    void keyboardSearch(const QString &) override { }
+
 signals:
     void cellClick(int column);
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -42,6 +53,8 @@ private:
     void followDataSet(int row);
     // The first column from `from` on, going by step, that is not hidden; -1 if none.
     int visibleColumn(int from, int step) const;
+    // As a first click on the row's title: its cell becomes current and cellClick reports it.
+    void pressRow(int row);
     void moveToCell(bool forward);
     void appendAtEnd();
     void deleteWhenConfirmed();

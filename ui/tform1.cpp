@@ -5,6 +5,7 @@
 #include "recipequeries.h"
 #include "recipetext.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -89,19 +90,23 @@ void TForm1::addStatusPanels()
         m_statusPanels[i]->setFixedWidth(kStatusPanelWidths[i]);
         m_statusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         m_statusPanels[i]->setIndent(3);
-        m_statusPanels[i]->setAccessibleName(
-            i == 0 ? QStringLiteral("信息条数") : QStringLiteral("状态"));
         ui->StatusBar1->addWidget(m_statusPanels[i]);
     }
+    // Panel 0 is heard as the count it shows (setStatusText announces each one); panel 1 stays
+    // empty and is heard by its name.
+    m_statusPanels[0]->setAccessibleDescription(QStringLiteral("信息条数"));
+    m_statusPanels[1]->setAccessibleName(QStringLiteral("状态"));
 }
 
-// What the form cannot say by itself: the site's host, the shortcuts' green, the notes' colour.
+// What the form cannot say by itself: the site's host, the labels' sizes, the shortcuts' green,
+// the notes' colour.
 void TForm1::showDesignedLooks()
 {
     ui->Label3->setText(ui->Label3->text() + u' ' + QStringLiteral(FANGXIA_SITE_HOST));
-    // A label is as wide as its text, which a longer host name makes wider than designed.
-    ui->Label3->resize(
-        std::max(ui->Label3->width(), ui->Label3->sizeHint().width()), ui->Label3->height());
+    // Labels size themselves to their text, from their designed corner: the form's font has a
+    // taller line than the designed height, and the host name may be longer than designed.
+    for (QLabel *label : ui->PageControl1->findChildren<QLabel *>())
+        label->resize(label->size().expandedTo(label->sizeHint()));
     for (QLabel *shortcut :
         {ui->Label9, ui->Label10, ui->Label11, ui->Label12, ui->Label13, ui->Label14}) {
         QPalette green = shortcut->palette();
@@ -324,4 +329,7 @@ void TForm1::arrangeColumns()
 void TForm1::setStatusText(const QString &text)
 {
     m_statusPanels[0]->setText(text);
+    // The panel is heard by its text, and a screen reader learns of the new count from this.
+    QAccessibleEvent written(m_statusPanels[0], QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&written);
 }

@@ -1,5 +1,8 @@
 #include "windowdriver.h"
 
+#include "recipetext.h"
+
+#include <QAccessible>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -47,6 +50,46 @@ void WindowDriver::click(const QString &name) const
 {
     QWidget *widget = control(name);
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+void WindowDriver::press(const QString &name) const
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control(name));
+    const QStringList actions = accessible && accessible->actionInterface()
+        ? accessible->actionInterface()->actionNames()
+        : QStringList();
+    act(accessible, actions.indexOf(QAccessibleActionInterface::pressAction()));
+}
+
+void WindowDriver::actOnTitle(int row) const
+{
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid());
+    act(table->tableInterface()->cellAt(row, 1), 0);
+}
+
+// As the bridge does: only an action the interface lists is run.
+void WindowDriver::act(QAccessibleInterface *accessible, int action)
+{
+    QAccessibleActionInterface *actions = accessible ? accessible->actionInterface() : nullptr;
+    if (!actions || action < 0 || action >= actions->actionNames().size()) {
+        qWarning("no such action");
+        return;
+    }
+    actions->doAction(actions->actionNames().at(action));
+}
+
+bool WindowDriver::currentRowInView() const
+{
+    QTableView *view = grid();
+    const QModelIndex title = view->currentIndex().siblingAtColumn(1);
+    return view->viewport()->rect().contains(
+        QRect(0, view->rowViewportPosition(title.row()), 1, view->rowHeight(title.row())));
+}
+
+QString WindowDriver::recipe(int row) const
+{
+    return formatRecipeText(grid()->model()->index(row, 2).data().toString())
+        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 void WindowDriver::type(QWidget *widget, const QString &text)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTableView>
 
+class QAccessibleInterface;
 class QLabel;
 class QPlainTextEdit;
 class QWidget;
@@ -27,6 +28,14 @@ public:
     // A left click on the title cell of row, in the grid's viewport.
     void clickTitle(int row, Qt::KeyboardModifiers modifiers = {}) const;
     void click(const QString &control) const;
+    // The control's press action, as a screen reader runs it through the accessibility bridge.
+    void press(const QString &control) const;
+    // The first action of the title cell of row, as a screen reader activates a table cell.
+    void actOnTitle(int row) const;
+    // Whether the current row's title cell lies wholly in the list's visible area.
+    bool currentRowInView() const;
+    // What the detail pane shows for row's recipe.
+    QString recipe(int row) const;
     // Types text into widget key by key, any script, as a keyboard or an input method does.
     static void type(QWidget *widget, const QString &text);
     // Return in a cell editor: the grid takes the value a moment later, as it does in use.
@@ -37,5 +46,10 @@ public:
     QString indicator(int row) const;
 
 private:
+    static void act(QAccessibleInterface *accessible, int action);
+
     QWidget &m_window;
 };
+
+// A way to set off a control: click(), or press() as a screen reader does.
+using Gesture = void (WindowDriver::*)(const QString &) const;
