@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFont>
+#include <QIcon>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -98,6 +99,10 @@ void TForm1::addStatusPanels()
 // What the form cannot say by itself: the site's host, the shortcuts' green, the notes' colour.
 void TForm1::showDesignedLooks()
 {
+    // The form's pixmap is a plain QPixmap, which never takes the @2x banner; QIcon picks the
+    // one drawn for the screen's pixel ratio.
+    ui->Image1->setPixmap(QIcon(QStringLiteral(":/pictures/banner.png"))
+                              .pixmap(ui->Image1->size(), devicePixelRatio()));
     ui->Label3->setText(ui->Label3->text() + u' ' + QStringLiteral(FANGXIA_SITE_HOST));
     // A label is as wide as its text, which a longer host name makes wider than designed.
     ui->Label3->resize(
