@@ -57,6 +57,9 @@ dpkg-deb -f "$deb" Package Version Section Priority Maintainer Depends Recommend
 version=$(dpkg-deb -f "$deb" Version)
 release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo" | head -n 1)
 [ "$version" = "$release" ] || fail "package version $version is not the metainfo release $release"
+release_date=$(sed -n 's/.*<release version="[^"]*" date="\([^"]*\)".*/\1/p' "$metainfo" | head -n 1)
+grep -q "^\.TH FANGXIA 1 $release_date \"fangxia ${version%.*}\" " "$manpage" ||
+    fail "the manual page's header does not name version ${version%.*} of $release_date"
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "Depends does not come from the binary"
 dpkg-deb -f "$deb" Recommends | grep -qx 'fonts-noto-cjk' || fail "Recommends lacks fonts-noto-cjk"
 
