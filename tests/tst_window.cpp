@@ -75,6 +75,7 @@ private slots:
     void textIsInASongFace();
     void markedRowIsLitUnderSky();
     void windowFrame();
+    void picturesForThePixelRatio();
     void shortcutLabelsAreGreenLinks();
     void startUp();
     void unusableTempDir_data();
@@ -285,6 +286,29 @@ void TestWindow::windowFrame()
     QCOMPARE(source->objectName(), QStringLiteral("DataSource1"));
     QCOMPARE(source->dataSet()->objectName(), QStringLiteral("ADOQuery1"));
     QCOMPARE(source->dataSet()->connection()->objectName(), QStringLiteral("ADOConnection1"));
+}
+
+// Run once as it is and once on a screen scaled to 200 % (tst_window_scaled): the banner and the
+// window icon are the pictures drawn for the screen's pixel ratio, not the 100 % ones enlarged.
+void TestWindow::picturesForThePixelRatio()
+{
+    ScopedTempDir tmp;
+    TForm1 window;
+    const qreal ratio = window.devicePixelRatio();
+    QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble());
+    const QString suffix = ratio == 2 ? QStringLiteral("@2x.png") : QStringLiteral(".png");
+    const auto picture = [&](const QString &name) {
+        return QImage(":/pictures/" + name + suffix).convertToFormat(QImage::Format_ARGB32);
+    };
+
+    const QPixmap banner = child<QLabel>(window, QStringLiteral("Image1"))->pixmap();
+    QCOMPARE(banner.devicePixelRatio(), ratio);
+    QCOMPARE(banner.toImage().convertToFormat(QImage::Format_ARGB32), picture("banner"));
+    for (const int size : {32, 48}) {
+        const QPixmap icon = window.windowIcon().pixmap(QSize(size, size), ratio);
+        QCOMPARE(icon.toImage().convertToFormat(QImage::Format_ARGB32),
+            picture(QStringLiteral("form-icon-%1").arg(size)));
+    }
 }
 
 void TestWindow::shortcutLabelsAreGreenLinks()

@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFont>
+#include <QIcon>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -102,6 +103,10 @@ void TForm1::addStatusPanels()
 // the notes' colour.
 void TForm1::showDesignedLooks()
 {
+    // The form's pixmap is a plain QPixmap, which never takes the @2x banner; QIcon picks the
+    // one drawn for the screen's pixel ratio.
+    ui->Image1->setPixmap(QIcon(QStringLiteral(":/pictures/banner.png"))
+                              .pixmap(ui->Image1->size(), devicePixelRatio()));
     ui->Label3->setText(ui->Label3->text() + u' ' + QStringLiteral(FANGXIA_SITE_HOST));
     // Labels size themselves to their text, from their designed corner: the form's font has a
     // taller line than the designed height, and the host name may be longer than designed.

@@ -2,6 +2,7 @@
 // with the desktop icons in a hicolor tree under icons/. Run with QT_QPA_PLATFORM=offscreen;
 // the output is committed under resources/.
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -395,16 +396,19 @@ qreal spacedWidth(const QString &text, const QFont &font, qreal spacing)
     return QFontMetricsF(f).horizontalAdvance(text);
 }
 
-QImage renderBanner()
+// The banner at `scale` device pixels to the design's pixel, drawn in design units throughout.
+QImage renderBanner(int scale)
 {
     const int w = 665;
     const int h = 130;
-    QImage img(w, h, QImage::Format_RGB32);
+    const QRect frame(0, 0, w, h);
+    QImage img(frame.size() * scale, QImage::Format_RGB32);
+    img.setDevicePixelRatio(scale);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
 
-    p.fillRect(img.rect(),
+    p.fillRect(frame,
         linear({0, 0}, {0, h},
             {{0, QColor(0xf5, 0xfa, 0xfe)}, {0.6, QColor(0xe2, 0xf0, 0xfa)},
                 {1, QColor(0xc9, 0xe3, 0xf5)}}));
@@ -413,7 +417,7 @@ QImage renderBanner()
     QRadialGradient glow(QPointF(560, 38), 70);
     glow.setColorAt(0, QColor(255, 255, 255, 220));
     glow.setColorAt(1, QColor(255, 255, 255, 0));
-    p.fillRect(img.rect(), glow);
+    p.fillRect(frame, glow);
 
     // Ink-wash hills, two layers, fading to the left so they never fight the title.
     const auto hills = [&](std::initializer_list<QPointF> ridge, const QColor &c) {
@@ -524,9 +528,20 @@ QImage renderBanner()
     return img;
 }
 
-bool save(const QImage &img, const QString &path, const char *format, int quality = -1)
+// The 1x banner keeps the pixels it first shipped with, as a JPEG of quality 90 decoded by
+// Qt, so that the window at 100 % is unchanged to the pixel now that it ships as a PNG.
+QImage asFirstShipped(const QImage &img)
 {
-    if (img.save(path, format, quality))
+    QBuffer jpeg;
+    jpeg.open(QIODevice::WriteOnly);
+    img.save(&jpeg, "JPG", 90);
+    return QImage::fromData(jpeg.data(), "JPG");
+}
+
+// Level 9 compression: the pictures are committed and embedded in the program.
+bool save(const QImage &img, const QString &path)
+{
+    if (img.save(path, "PNG", 0))
         return true;
     std::fprintf(stderr, "drawassets: cannot write %s\n", qPrintable(path));
     return false;
@@ -562,13 +577,20 @@ int main(int argc, char *argv[])
             qPrintable(used.family()));
 
     const Emblem full = fullEmblem();
+    const Emblem medium = mediumEmblem();
     const Emblem small = smallEmblem();
-    bool ok = save(renderBanner(), out.filePath("banner.jpg"), "JPG", 90);
-    ok &= save(renderIcon(full, 48, 48), out.filePath("form-icon-48.png"), "PNG");
-    const QImage icon32 = renderIcon(mediumEmblem(), 32, 32);
-    ok &= save(icon32, out.filePath("form-icon-32.png"), "PNG");
-    ok &= save(icon32, out.filePath("app-icon-32.png"), "PNG");
-    ok &= save(renderIcon(small, 16, 16), out.filePath("app-icon-16.png"), "PNG");
+    // Each picture the window shows also at twice its size, named as QIcon looks for it on a
+    // screen scaled to 200 %; the 2x icons are the same designs with twice the pixels.
+    bool ok = save(asFirstShipped(renderBanner(1)), out.filePath("banner.png"));
+    ok &= save(renderBanner(2), out.filePath("banner@2x.png"));
+    for (const int scale : {1, 2}) {
+        const QString suffix = scale == 1 ? QStringLiteral(".png") : QStringLiteral("@2x.png");
+        ok &= save(renderIcon(full, 48, 48 * scale), out.filePath("form-icon-48" + suffix));
+        const QImage icon32 = renderIcon(medium, 32, 32 * scale);
+        ok &= save(icon32, out.filePath("form-icon-32" + suffix));
+        ok &= save(icon32, out.filePath("app-icon-32" + suffix));
+        ok &= save(renderIcon(small, 16, 16 * scale), out.filePath("app-icon-16" + suffix));
+    }
 
     const QByteArray svg = svgText(full, 48).toUtf8();
 
@@ -582,10 +604,10 @@ int main(int argc, char *argv[])
         if (px < 32)
             img = renderIcon(small, 16, px);
         else if (px == 32)
-            img = icon32;
+            img = renderIcon(medium, 32, px);
         else
             img = renderIcon(full, 48, px);
-        ok &= QDir().mkpath(dir) && save(img, dir + iconName + ".png", "PNG");
+        ok &= QDir().mkpath(dir) && save(img, dir + iconName + ".png");
     }
     const QString scalable = out.filePath(apps.arg("scalable"));
     ok &= QDir().mkpath(scalable) && saveText(svg, scalable + iconName + ".svg");
