@@ -435,9 +435,9 @@ void TestRecordList::editedTitleIsPostedAndSurvivesListing()
     typeIntoTitle(0, QStringLiteral("新编药酒"));
     QCOMPARE(m_ui->title(0), QStringLiteral("新编药酒"));
     QCOMPARE(m_ui->indicator(0), QStringLiteral("I"));
-    QCOMPARE(titleOnDisk(m_fixture->tmp.workingCopy(), 1), before); // not yet: the row was not left
+    QCOMPARE(titleOnDisk(m_fixture->window.workingCopyPath(), 1), before); // not yet: the row was not left
     QTest::keyClick(m_ui->grid(), Qt::Key_Down);
-    QCOMPARE(titleOnDisk(m_fixture->tmp.workingCopy(), 1), QStringLiteral("新编药酒"));
+    QCOMPARE(titleOnDisk(m_fixture->window.workingCopyPath(), 1), QStringLiteral("新编药酒"));
     QCOMPARE(m_ui->indicator(1), QStringLiteral("▸"));
 
     m_ui->click(QStringLiteral("Button_Refresh"));
@@ -460,7 +460,7 @@ void TestRecordList::escapeUndoes()
     QCOMPARE(m_ui->title(0), before);
     QCOMPARE(m_ui->indicator(0), QStringLiteral("▸"));
     QTest::keyClick(m_ui->grid(), Qt::Key_Down);
-    QCOMPARE(titleOnDisk(m_fixture->tmp.workingCopy(), 1), before);
+    QCOMPARE(titleOnDisk(m_fixture->window.workingCopyPath(), 1), before);
 }
 
 void TestRecordList::deleteAsksFirst_data()
@@ -482,7 +482,7 @@ void TestRecordList::deleteAsksFirst()
     QCOMPARE(boxes.texts(), QStringList {QStringLiteral("Delete record?")});
     QCOMPARE(m_ui->rows(), rowsAfter);
     const bool deleted = rowsAfter < 955;
-    QCOMPARE(titleOnDisk(m_fixture->tmp.workingCopy(), 2),
+    QCOMPARE(titleOnDisk(m_fixture->window.workingCopyPath(), 2),
         deleted ? QStringLiteral("<no row>") : second);
     m_ui->click(QStringLiteral("Button_Refresh"));
     QCOMPARE(m_ui->status(), QStringLiteral("共%1条信息").arg(rowsAfter));
@@ -500,7 +500,7 @@ void TestRecordList::insertedRowAppearsAtTheEndWithNextNumber()
     WindowDriver::type(m_ui->editor(), QStringLiteral("制酒"));
     m_ui->submit(m_ui->editor());
     QTest::keyClick(m_ui->grid(), Qt::Key_Up);
-    QCOMPARE(titleOnDisk(m_fixture->tmp.workingCopy(), 956), QStringLiteral("自制酒"));
+    QCOMPARE(titleOnDisk(m_fixture->window.workingCopyPath(), 956), QStringLiteral("自制酒"));
 
     m_ui->click(QStringLiteral("Button_Refresh"));
     QCOMPARE(m_ui->rows(), 956);
@@ -550,7 +550,7 @@ void TestRecordList::overlongTitleIsRefused()
     QCOMPARE(m_ui->grid()->currentIndex().row(), 0);
     QCOMPARE(m_ui->indicator(0), QStringLiteral("I"));
     QCOMPARE(m_ui->title(0), QString(256, u'酒'));
-    QCOMPARE(titleOnDisk(m_fixture->tmp.workingCopy(), 1), before);
+    QCOMPARE(titleOnDisk(m_fixture->window.workingCopyPath(), 1), before);
 }
 
 FANGXIA_WINDOW_TEST_MAIN(TestRecordList)
