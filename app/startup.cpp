@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "formfont.h"
 #include "messagebox.h"
 #include "stylemanager.h"
 #include "terminationsignals.h"
@@ -18,7 +19,7 @@ void prepareApplication()
     QApplication::setWindowIcon(icon);
     // Before the style sheet: it takes the fonts of some controls (the tab strip's) from the
     // application font as it is when the sheet is applied.
-    TForm1::useFormFont();
+    useFormFont();
     TrySetStyle(QStringLiteral("Sky"));
     closeWindowsOnTerminationSignals();
 }

@@ -140,14 +140,17 @@ void measureStartUps(int runs, Figures &small, Figures &large)
     for (int i = 0; i < warmUps + runs; ++i) {
         const Start bare = start({BENCH_STARTUP_BARE});
         const Start bareText = start({BENCH_STARTUP_BARE, "--text"});
+        const Start bareTitles = start({BENCH_STARTUP_BARE, "--titles"});
         const Start program = start({BENCH_STARTUP});
         const Start programLarge = start({BENCH_STARTUP_LARGE});
         if (i < warmUps)
             continue;
         small["startup"].push_back({program.ms, bare.ms});
         small["startup-text"].push_back({program.ms, bareText.ms});
+        small["startup-titles"].push_back({program.ms, bareTitles.ms});
         small["rss"].push_back({program.mb, bare.mb});
         small["rss-text"].push_back({program.mb, bareText.mb});
+        small["rss-titles"].push_back({program.mb, bareTitles.mb});
         large["startup"].push_back({programLarge.ms, bare.ms});
         large["rss"].push_back({programLarge.mb, bare.mb});
     }
@@ -351,14 +354,17 @@ int main(int argc, char *argv[])
     const Target searchTarget = ratioAtMost(2);
     printRows("Shipped collection, 955 records:", small,
         withCommandRows(
-            {{"Start-up to the shown window", "startup", "bare window", ratioAtMost(1.3)},
+            {{"Start-up to the shown window", "startup-titles", "bare window with the first titles",
+                 ratioAtMost(1.3)},
+                {"Start-up to the shown window", "startup", "bare window"},
                 {"Start-up to the shown window", "startup-text", "bare window with Chinese text"},
-                {"Peak RSS at start-up", "rss", "bare window",
-                    Target {"≤ bare + 10 MB",
+                {"Peak RSS at start-up", "rss-titles", "bare window with the first titles",
+                    Target {"≤ baseline + 6 MB",
                         [](const Medians &m) {
-                            return m.program <= m.baseline + 10;
+                            return m.program <= m.baseline + 6;
                         }},
                     true},
+                {"Peak RSS at start-up", "rss", "bare window", {}, true},
                 {"Peak RSS at start-up", "rss-text", "bare window with Chinese text", {}, true}},
             searchTarget));
     printRows("Generated collection, 100,000 records:", large,

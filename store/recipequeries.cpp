@@ -13,6 +13,12 @@ void reopen(AdoQuery &query, const QString &sql, const QVariantList &boundValues
 
 } // namespace
 
+int countRecipes(AdoQuery &query)
+{
+    reopen(query, QStringLiteral("Select count(*) from data"));
+    return query.field(0).toInt();
+}
+
 void openAllRecipes(AdoQuery &query)
 {
     reopen(query, QStringLiteral("Select * from data"));

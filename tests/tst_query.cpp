@@ -91,6 +91,7 @@ QString TestQuery::titleInFile(qint64 id)
 
 void TestQuery::openTakesSnapshot()
 {
+    QCOMPARE(countRecipes(*m_query), 5);
     openAllRecipes(*m_query);
     QCOMPARE(m_query->recordCount(), 5);
     QCOMPARE(m_query->fieldCount(), 3);
@@ -107,6 +108,7 @@ void TestQuery::openTakesSnapshot()
     openListing(*m_query);
     QVERIFY(m_query->isEmpty());
     QCOMPARE(m_query->currentRow(), -1);
+    QCOMPARE(countRecipes(*m_query), 0);
 }
 
 void TestQuery::snapshotKeepsEveryText()

@@ -143,6 +143,8 @@ void TestWindow::layout()
     QFETCH(QString, text);
     ScopedTempDir tmp;
     TForm1 window;
+    // The About page's controls are there once the page has been opened.
+    child<QTabWidget>(window, QStringLiteral("PageControl1"))->setCurrentIndex(1);
     QWidget *widget = child(window, name);
     QVERIFY(widget);
     QCOMPARE(widget->parentWidget()->objectName(), parent);
@@ -204,6 +206,7 @@ void TestWindow::everyControlHasAnAccessibleName()
     TForm1 window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    child<QTabWidget>(window, QStringLiteral("PageControl1"))->setCurrentIndex(1);
     const QList<QWidget *> controls = window.findChildren<QWidget *>();
     QStringList checked;
     for (QWidget *control : controls) {
@@ -321,6 +324,7 @@ void TestWindow::shortcutLabelsAreGreenLinks()
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 128, 0));
         QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
     }
+    child<QTabWidget>(window, QStringLiteral("PageControl1"))->setCurrentIndex(1);
     QCOMPARE(child(window, QStringLiteral("Label3"))->cursor().shape(), Qt::WhatsThisCursor);
 }
 

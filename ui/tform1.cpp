@@ -1,6 +1,8 @@
 #include "tform1.h"
+#include "ui_aboutpage.h"
 #include "ui_tform1.h"
 
+#include "formfont.h"
 #include "messagebox.h"
 #include "recipequeries.h"
 #include "recipetext.h"
@@ -10,7 +12,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QFont>
 #include <QIcon>
 #include <QScreen>
 #include <QScrollBar>
@@ -26,6 +27,17 @@ const QString kHomePage = QStringLiteral("http://" FANGXIA_SITE_HOST "/?v=Korvel
 const QString kOnlineEdition
     = QStringLiteral("http://" FANGXIA_SITE_HOST "/Class.asp?ID=120&v=Korvel");
 const QString kDownloads = QStringLiteral("http://" FANGXIA_UPDATE_HOST "/?v=Korvel");
+
+// As the About page shows it until the user edits it there.
+const QString kSoftwareVersion = QStringLiteral("1.4.20160123");
+
+// Labels size themselves to their text from their designed corner: the form's font has a
+// taller line than the designed height, and the site's host may be longer than designed.
+void fitLabelsToText(QWidget *page)
+{
+    for (QLabel *label : page->findChildren<QLabel *>())
+        label->resize(label->size().expandedTo(label->sizeHint()));
+}
 
 QString totalCountText(int count)
 {
@@ -43,10 +55,11 @@ TForm1::TForm1(QWidget *parent)
     DataSource1.setObjectName(QStringLiteral("DataSource1"));
 
     useFormFont();
-    ui->setupUi(this);
-    setAttribute(Qt::WA_StyledBackground); // so that a style sheet can colour the window
+    // Before the controls are made: changing the flags re-polishes every control.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    ui->setupUi(this);
+    setAttribute(Qt::WA_StyledBackground); // so that a style sheet can colour the window
     setFixedSize(kClientSize);
     QIcon icon;
     icon.addFile(QStringLiteral(":/pictures/form-icon-32.png"));
@@ -64,25 +77,6 @@ TForm1::TForm1(QWidget *parent)
 
 TForm1::~TForm1() = default;
 
-void TForm1::useFormFont()
-{
-    // 宋体 is rarely installed on Linux: the Song-style faces stand in, in this order. The font
-    // asks for the whole list, since a substitute alone is not always consulted before
-    // fontconfig's own fallback, which is a sans face. It is the application's font because a
-    // style sheet resolves every control's font against that one, not against its parent's.
-    const QString song = QStringLiteral("宋体");
-    QFont::insertSubstitutions(song,
-        {QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
-            QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Zen Hei")});
-    QFont font;
-    font.setFamilies(QStringList {song} + QFont::substitutes(song));
-    font.setPixelSize(13);
-    // Chinese text needs no shaping; skipping it makes the grid's titles cheaper to paint and
-    // changes no pixel.
-    font.setStyleStrategy(QFont::PreferNoShaping);
-    QApplication::setFont(font);
-}
-
 void TForm1::addStatusPanels()
 {
     for (int i = 0; i < 2; ++i) {
@@ -99,28 +93,48 @@ void TForm1::addStatusPanels()
     m_statusPanels[1]->setAccessibleName(QStringLiteral("状态"));
 }
 
-// What the form cannot say by itself: the site's host, the labels' sizes, the shortcuts' green,
-// the notes' colour.
+// What the form cannot say by itself: the banner for the screen's pixel ratio, the labels'
+// sizes, the shortcuts' green.
 void TForm1::showDesignedLooks()
 {
     // The form's pixmap is a plain QPixmap, which never takes the @2x banner; QIcon picks the
     // one drawn for the screen's pixel ratio.
     ui->Image1->setPixmap(QIcon(QStringLiteral(":/pictures/banner.png"))
                               .pixmap(ui->Image1->size(), devicePixelRatio()));
-    ui->Label3->setText(ui->Label3->text() + u' ' + QStringLiteral(FANGXIA_SITE_HOST));
-    // Labels size themselves to their text, from their designed corner: the form's font has a
-    // taller line than the designed height, and the host name may be longer than designed.
-    for (QLabel *label : ui->PageControl1->findChildren<QLabel *>())
-        label->resize(label->size().expandedTo(label->sizeHint()));
+    fitLabelsToText(ui->TabSheet1);
     for (QLabel *shortcut :
         {ui->Label9, ui->Label10, ui->Label11, ui->Label12, ui->Label13, ui->Label14}) {
         QPalette green = shortcut->palette();
         green.setColor(QPalette::WindowText, QColor(0, 128, 0));
         shortcut->setPalette(green);
     }
-    QPalette releaseNotes = ui->Memo1->palette();
+}
+
+void TForm1::makeAboutPage()
+{
+    if (m_about)
+        return;
+    m_about = std::make_unique<Ui::AboutPage>();
+    Ui::AboutPage &page = *m_about;
+    page.setupUi(ui->TabSheet2);
+    page.Edit_SoftVer->setText(kSoftwareVersion);
+    // What the form cannot say by itself: the site's host and the notes' colour.
+    page.Label3->setText(page.Label3->text() + u' ' + QStringLiteral(FANGXIA_SITE_HOST));
+    fitLabelsToText(ui->TabSheet2);
+    QPalette releaseNotes = page.Memo1->palette();
     releaseNotes.setColor(QPalette::Base, releaseNotes.color(QPalette::Midlight));
-    ui->Memo1->setPalette(releaseNotes);
+    page.Memo1->setPalette(releaseNotes);
+    on(page.Label3, &ClickableLabel::clicked, &TForm1::Label3Click);
+    // Made last, the page's fields would come last in the focus chain; they follow the text pane.
+    setTabOrder(ui->Memo_Info, page.Edit_SoftVer);
+    setTabOrder(page.Edit_SoftVer, page.Memo1);
+    // Made in a page that may already be on screen, where a new control stays hidden until shown.
+    page.GroupBox2->show();
+}
+
+QString TForm1::softwareVersion() const
+{
+    return m_about ? m_about->Edit_SoftVer->text() : kSoftwareVersion;
 }
 
 void TForm1::connectHandlers()
@@ -139,9 +153,12 @@ void TForm1::connectHandlers()
     on(ui->DBGrid1, &DBGrid::cellClick, &TForm1::DBGrid1CellClick);
     on(ui->Button_Copy, &QPushButton::clicked, &TForm1::Button_CopyClick);
     on(ui->Image1, &ClickableLabel::clicked, &TForm1::Image1Click);
-    on(ui->Label3, &ClickableLabel::clicked, &TForm1::Label3Click);
     on(ui->Button_Web, &QPushButton::clicked, &TForm1::Button_WebClick);
     on(ui->Button_Updata, &QPushButton::clicked, &TForm1::Button_UpdataClick);
+    connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
+        if (ui->PageControl1->widget(page) == ui->TabSheet2)
+            makeAboutPage();
+    });
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -153,11 +170,10 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::FormCreate()
 {
     try {
-        setWindowTitle(windowTitle() + u' ' + ui->Edit_SoftVer->text());
+        setWindowTitle(windowTitle() + u' ' + softwareVersion());
         m_workingCopy.make();
         ADOConnection1.setDataSource(m_workingCopy.path());
-        openAllRecipes(ADOQuery1);
-        setStatusText(totalCountText(ADOQuery1.recordCount()));
+        setStatusText(totalCountText(countRecipes(ADOQuery1)));
         Button_RefreshClick();
         installWheelHook();
     } catch (...) {
@@ -280,7 +296,7 @@ void TForm1::Button_UpdataClick()
 void TForm1::openPage(const QString &prefix)
 {
     // Whether a browser opened is not the program's concern.
-    QDesktopServices::openUrl(QUrl(prefix + ui->Edit_SoftVer->text(), QUrl::TolerantMode));
+    QDesktopServices::openUrl(QUrl(prefix + softwareVersion(), QUrl::TolerantMode));
 }
 
 // Every wheel event over the list, its scroll bars included, goes to NewGridWndProc first.

@@ -14,8 +14,9 @@ class QLabel;
 class QWheelEvent;
 
 namespace Ui {
+class AboutPage;
 class TForm1;
-}
+} // namespace Ui
 
 // The program's one window.
 //
@@ -34,8 +35,6 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
-    // The form's font, 宋体 13 px, made the application's so that every control has it.
-    static void useFormFont();
     // This window's working copy while it has one: each window has its own.
     QString workingCopyPath() const { return m_workingCopy.path(); }
 
@@ -67,6 +66,9 @@ private:
 
     void addStatusPanels();
     void showDesignedLooks();
+    // The About page's controls, made when the page is first opened: nobody sees them before.
+    void makeAboutPage();
+    QString softwareVersion() const;
     void connectHandlers();
     // Connects signal to handler so that a failure of the handler is shown where it happens.
     template<typename Sender, typename Signal, typename... Args>
@@ -87,5 +89,6 @@ private:
     AdoQuery ADOQuery1 {&ADOConnection1};
     DataSource DataSource1 {&ADOQuery1};
     std::unique_ptr<Ui::TForm1> ui;
+    std::unique_ptr<Ui::AboutPage> m_about;
     QLabel *m_statusPanels[2] = {};
 };
