@@ -192,6 +192,17 @@ QModelIndex DBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifi
     return current.siblingAtRow(std::clamp(row, 0, last));
 }
 
+void DBGrid::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)
+{
+    // The one selected cell is the current one. A hidden cell has no rectangle to select it
+    // by: Qt would select whatever cell lies at the viewport's corner instead.
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && isColumnHidden(current.column()))
+        selectionModel()->select(current, command);
+    else
+        QTableView::setSelection(rect, command);
+}
+
 void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
     guarded([&] { finishEdit(editor, hint); });
