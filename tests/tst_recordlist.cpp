@@ -298,7 +298,13 @@ void TestRecordList::statusPanelIsHeard()
 
 void TestRecordList::statusChangeIsAnnounced_data()
 {
-    statusPanelIsHeard_data();
+    QTest::addColumn<QStringList>("controls"); // clicked in turn; the last one is listened to
+    QTest::addColumn<QString>("text");
+    QTest::newRow("topic search") << QStringList {"Label10"}
+                                  << QStringLiteral("关于跌打的信息,共搜索到37条");
+    QTest::newRow("search without a hit") << QStringList {
+        "Button_Search"} << QStringLiteral("关于请输入搜索关键词的信息,共搜索到0条");
+    QTest::newRow("listing after a search") << QStringList {"Label10", "Button_Refresh"} << kAll;
 }
 
 // Qt hands events on only while a bridge to a screen reader is up, which the offscreen
@@ -306,24 +312,26 @@ void TestRecordList::statusChangeIsAnnounced_data()
 // under X and an accessibility bus (at-spi2-core) to check it.
 void TestRecordList::statusChangeIsAnnounced()
 {
-    QFETCH(QString, control);
+    QFETCH(QStringList, controls);
     QFETCH(QString, text);
     if (QGuiApplication::platformName() == u"offscreen")
         QSKIP("no accessibility bridge on the offscreen platform");
     QTRY_VERIFY(QAccessible::isActive());
+    MessageBoxCloser boxes;
+    const QString last = controls.takeLast();
+    for (const QString &control : controls)
+        m_ui->click(control);
     g_heard.clear();
     const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(hear);
     const auto restore = qScopeGuard([previous] { QAccessible::installUpdateHandler(previous); });
-    MessageBoxCloser boxes;
-    if (control.isEmpty())
-        m_ui->click(QStringLiteral("Button_Refresh")); // the same count, written again
-    else
-        m_ui->click(control);
+    m_ui->click(last);
     QObject *panel = m_ui->control(QStringLiteral("StatusPanel0"));
-    QVERIFY(std::any_of(g_heard.cbegin(), g_heard.cend(), [&](const Heard &heard) {
-        return heard.object == panel && heard.type == QAccessible::NameChanged
-            && heard.name == text;
-    }));
+    QList<Heard> announced;
+    std::copy_if(g_heard.cbegin(), g_heard.cend(), std::back_inserter(announced),
+        [&](const Heard &heard) { return heard.object == panel; });
+    QCOMPARE(announced.size(), 1); // heard once, not twice
+    QCOMPARE(announced.first().type, QAccessible::NameChanged);
+    QCOMPARE(announced.first().name, text);
 }
 
 void TestRecordList::followsTheCurrentRow_data()
@@ -385,6 +393,7 @@ void TestRecordList::followsTheCurrentRow()
     const int row = grid->currentIndex().row();
     QVERIFY2(row >= atLeast && row <= atMost, qPrintable(QString::number(row)));
     QCOMPARE(grid->currentIndex().column(), 0); // still hidden: the first click still counts
+    QCOMPARE(grid->selectionModel()->selectedIndexes(), QModelIndexList {grid->currentIndex()});
     QCOMPARE(m_ui->indicator(row), QStringLiteral("▸"));
     QVERIFY(m_ui->currentRowInView());
     QCOMPARE(grid->horizontalScrollBar()->value(), 0);

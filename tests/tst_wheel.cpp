@@ -147,6 +147,7 @@ void TestWheel::followsTheRowFromTheHiddenCell()
         wheel(grid->viewport(), {0, -120});
     const int row = std::min(notches, m_ui->rows() - 1);
     QCOMPARE(grid->currentIndex(), grid->model()->index(row, 0)); // the hidden cell still
+    QCOMPARE(grid->selectionModel()->selectedIndexes(), QModelIndexList {grid->currentIndex()});
     QVERIFY(m_ui->currentRowInView());
     QCOMPARE(grid->horizontalScrollBar()->value(), 0);
 

@@ -149,8 +149,8 @@ void DBGrid::followDataSet(int row)
 
 void DBGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
-    const int shown = m_dataSource ? visibleColumn(0, 1) : -1;
-    if (!index.isValid() || !isColumnHidden(index.column()) || shown < 0) {
+    const int shown = index.isValid() ? visibleColumn(0, 1) : -1;
+    if (shown < 0 || !isColumnHidden(index.column())) {
         QTableView::scrollTo(index, hint);
         return;
     }
@@ -164,8 +164,8 @@ void DBGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
 QModelIndex DBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
     const QModelIndex current = currentIndex();
-    const int shown = visibleColumn(0, 1);
-    if (!current.isValid() || !isColumnHidden(current.column()) || shown < 0)
+    const int shown = current.isValid() ? visibleColumn(0, 1) : -1;
+    if (shown < 0 || !isColumnHidden(current.column()))
         return QTableView::moveCursor(action, modifiers);
     // On the hidden cell the rows are walked as from the row's visible cell, and the column
     // stays, so that a first click on the new row's title still shows it. Left, Right, Home
@@ -190,6 +190,17 @@ QModelIndex DBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifi
     default: return QTableView::moveCursor(action, modifiers);
     }
     return current.siblingAtRow(std::clamp(row, 0, last));
+}
+
+void DBGrid::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)
+{
+    // The one selected cell is the current one. A hidden cell has no rectangle to select it
+    // by: Qt would select whatever cell lies at the viewport's corner instead.
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && isColumnHidden(current.column()))
+        selectionModel()->select(current, command);
+    else
+        QTableView::setSelection(rect, command);
 }
 
 void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)

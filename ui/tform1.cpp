@@ -7,7 +7,6 @@
 #include "recipequeries.h"
 #include "recipetext.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -87,8 +86,8 @@ void TForm1::addStatusPanels()
         m_statusPanels[i]->setIndent(3);
         ui->StatusBar1->addWidget(m_statusPanels[i]);
     }
-    // Panel 0 is heard as the count it shows (setStatusText announces each one); panel 1 stays
-    // empty and is heard by its name.
+    // Panel 0 is heard as the count it shows: a label with no name of its own is named by its
+    // text and reports each new text as a changed name. Panel 1 stays empty.
     m_statusPanels[0]->setAccessibleDescription(QStringLiteral("信息条数"));
     m_statusPanels[1]->setAccessibleName(QStringLiteral("状态"));
 }
@@ -350,7 +349,4 @@ void TForm1::arrangeColumns()
 void TForm1::setStatusText(const QString &text)
 {
     m_statusPanels[0]->setText(text);
-    // The panel is heard by its text, and a screen reader learns of the new count from this.
-    QAccessibleEvent written(m_statusPanels[0], QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&written);
 }
