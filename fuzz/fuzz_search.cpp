@@ -101,7 +101,7 @@ QList<qint64> expectedIds(const QString &keyword)
     const std::u32string pattern = (u'%' + keyword + u'%').toStdU32String();
     QList<qint64> out;
     for (const Recipe &row : kRows) {
-        if (like(pattern, row.title.toStdU32String())
+        if (like(pattern, row.title.value_or(QString()).toStdU32String())
             || (row.text && like(pattern, row.text->toStdU32String())))
             out.append(row.id);
     }

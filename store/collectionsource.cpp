@@ -51,6 +51,18 @@ QString unescaped(QStringView field, qsizetype lineNumber)
     return out;
 }
 
+std::optional<QString> nullableField(QStringView field, qsizetype lineNumber)
+{
+    if (field == u"\\N")
+        return std::nullopt;
+    return unescaped(field, lineNumber);
+}
+
+QString nullableEscaped(const std::optional<QString> &field)
+{
+    return field ? escaped(*field) : QStringLiteral("\\N");
+}
+
 } // namespace
 
 QList<Recipe> parseCollectionSource(const QByteArray &source)
@@ -81,10 +93,8 @@ QList<Recipe> parseCollectionSource(const QByteArray &source)
         if (!recipes.isEmpty() && id <= recipes.constLast().id)
             fail(lineNumber, QStringLiteral("the id does not ascend"));
 
-        Recipe recipe {id, unescaped(fields[1], lineNumber), std::nullopt};
-        if (fields[2] != u"\\N")
-            recipe.text = unescaped(fields[2], lineNumber);
-        recipes.append(std::move(recipe));
+        recipes.append(
+            {id, nullableField(fields[1], lineNumber), nullableField(fields[2], lineNumber)});
     }
     return recipes;
 }
@@ -93,8 +103,8 @@ QByteArray formatCollectionSource(const QList<Recipe> &recipes)
 {
     QString out;
     for (const Recipe &recipe : recipes) {
-        out += QString::number(recipe.id) + u'\t' + escaped(recipe.title) + u'\t'
-            + (recipe.text ? escaped(*recipe.text) : QStringLiteral("\\N")) + u'\n';
+        out += QString::number(recipe.id) + u'\t' + nullableEscaped(recipe.title) + u'\t'
+            + nullableEscaped(recipe.text) + u'\n';
     }
     return out.toUtf8();
 }
