@@ -6,6 +6,7 @@ set -eu
 if [ "${1:-}" = --build ]; then
     shift
     set -- cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev libgl-dev \
+        mdbtools-dev pkg-config \
         fonts-noto-cjk "$@"
 fi
 missing=""
