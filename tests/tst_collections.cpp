@@ -104,10 +104,14 @@ QByteArray patched(QByteArray bytes, const QByteArray &from, const QByteArray &t
     return bytes.replace(at, from.size(), to);
 }
 
-QByteArray withVersion(QByteArray bytes, char version)
+QByteArray utf16le(const QString &text)
 {
-    bytes[0x14] = version;
-    return bytes;
+    return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+}
+
+QByteArray patchedAt(QByteArray bytes, qsizetype at, const QByteArray &to)
+{
+    return bytes.replace(at, to.size(), to);
 }
 
 } // namespace
@@ -219,12 +223,21 @@ void TestCollections::refused_data()
         << recipes.first(10000) << u"Jet 数据库不完整（10000 bytes, not whole 4096-byte pages）"_s;
     QTest::newRow("Jet, cut at a page")
         << recipes.first(16 * 4096) << u"表 data 的结构无法读出（no table definition）"_s;
-    QTest::newRow("Jet 3") << withVersion(recipes, 0)
+    QTest::newRow("Jet 3") << patchedAt(recipes, 0x14, QByteArray(1, 0))
                            << u"不支持 Access 97 格式的数据库（Jet 3）"_s;
-    QTest::newRow("ACE") << withVersion(recipes, 2)
+    QTest::newRow("ACE") << patchedAt(recipes, 0x14, QByteArray(1, 2))
                          << u"不支持 Access 2007 及以后的 accdb 数据库（ACE, version 2）"_s;
     QTest::newRow("Jet, no table data") << readFile(kFixtures + u"/access-written/test2V2000.mdb"_s)
                                         << u"没有表 data（no table \"data\"）"_s;
+    // Table `data` is defined on page 24: its row count at 16, the first column's type at 75.
+    const qsizetype definition = 24 * 4096;
+    QTest::newRow("Jet, a row fewer than declared")
+        << patchedAt(recipes, definition + 16, QByteArray::fromHex("0c"))
+        << u"表 data 声明有 12 行，只读出 11 行（declared 12 rows, read 11）"_s;
+    QTest::newRow("Jet, text in 编号") << patchedAt(recipes, definition + 75,
+        QByteArray::fromHex("0a")) << u"列 编号 不是整数（column \"编号\" has Jet type 10）"_s;
+    QTest::newRow("Jet, a column renamed") << patched(recipes, utf16le(u"内容"_s),
+        utf16le(u"内客"_s)) << u"表 data 没有列 内容（no column \"内容\"）"_s;
     QTest::newRow("Jet, a memo's chain broken")
         << patched(recipes, memo4, memo4.first(4) + pastTheEnd)
         << u"编号为 4 的记录：列 内容：长文字无法完整读出（no long-value row at page 65535 row 0）"_s;
