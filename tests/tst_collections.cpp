@@ -1,5 +1,6 @@
 // The collection readers against files that other programs wrote, and against bad files. Links
 // only the collections library, so that building it proves the layering.
+#include "collectiondatabase.h"
 #include "collectionerror.h"
 #include "collectionreader.h"
 #include "collectionrows.h"
@@ -126,6 +127,8 @@ private slots:
     void refused_data();
     void refused();
     void shippedCollection();
+    void nullAndEmpty();
+    void loneSurrogate();
     void jetText_data();
     void jetText();
     void longValues_data();
@@ -310,6 +313,41 @@ void TestCollections::shippedCollection()
     QCOMPARE(recipes.size(), 955);
     QCOMPARE(readCollection(source), recipes);
     QCOMPARE(readCollection(readFile(QStringLiteral(FANGXIA_EMBEDDED_DATABASE))), recipes);
+}
+
+// NULL stays apart from empty, in the text source and the SQLite form alike, and the rows come
+// ordered by 编号 whatever order the table holds them in.
+void TestCollections::nullAndEmpty()
+{
+    const QList<Recipe> recipes = {
+        {1, std::nullopt, u""_s},
+        {2, u""_s, std::nullopt},
+        {3, u"\\N"_s, u"𠮷\t\r\n\\N"_s},
+    };
+    QCOMPARE(readCollection(formatCollectionSource(recipes)), recipes);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"collection.sqlite"_s);
+    createCollectionDatabase(path, recipes);
+    QCOMPARE(readCollection(readFile(path)), recipes);
+
+    QCOMPARE(
+        readCollection(sqliteFile({u"CREATE TABLE data (编号, 标题, 内容)"_s,
+            u"INSERT INTO data VALUES (3, '\\N', '𠮷' || char(9, 13, 10) || '\\N'), (1, NULL, ''), "
+            u"(2, '', NULL)"_s})),
+        recipes);
+}
+
+// Jet's UTF-16 can hold half a pair, which UTF-8 and so both of the program's own forms cannot.
+void TestCollections::loneSurrogate()
+{
+    try {
+        validatedCollection({{7, u"酒"_s, QString(QChar(0xd842)) + u"方"_s, {}}});
+        QFAIL("a lone surrogate was taken");
+    } catch (const CollectionError &e) {
+        QCOMPARE(
+            e.message(), u"编号为 7 的记录：文字含有不成对的代理码元（lone UTF-16 surrogate）"_s);
+    }
 }
 
 void TestCollections::jetText_data()
