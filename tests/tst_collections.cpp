@@ -285,6 +285,9 @@ void TestCollections::refused_data()
     QTest::newRow("text, not three fields")
         << QByteArray("1\t酒\n")
         << u"既不是 Jet 或 SQLite 数据库，也不是合集文本（Collection source, line 1: expected 3 fields, found 2）"_s;
+    QTest::newRow("text, an id written with a plus")
+        << QByteArray("+1\t酒\t方\n")
+        << u"既不是 Jet 或 SQLite 数据库，也不是合集文本（Collection source, line 1: the id is not a whole number）"_s;
     QTest::newRow("text, duplicate 编号")
         << QByteArray("1\t酒\t方\n1\t酒\t方\n")
         << u"既不是 Jet 或 SQLite 数据库，也不是合集文本（Collection source, line 2: the id does not ascend）"_s;
@@ -315,11 +318,13 @@ void TestCollections::shippedCollection()
     QCOMPARE(readCollection(readFile(QStringLiteral(FANGXIA_EMBEDDED_DATABASE))), recipes);
 }
 
-// NULL stays apart from empty, in the text source and the SQLite form alike, and the rows come
-// ordered by 编号 whatever order the table holds them in.
+// NULL stays apart from empty and any whole number is an id, in the text source and the SQLite
+// form alike, and the rows come ordered by 编号 whatever order the table holds them in.
 void TestCollections::nullAndEmpty()
 {
     const QList<Recipe> recipes = {
+        {-5, u"负编号"_s, u"AutoNumber 可以是负数"_s},
+        {0, u"零"_s, u"方"_s},
         {1, std::nullopt, u""_s},
         {2, u""_s, std::nullopt},
         {3, u"\\N"_s, u"𠮷\t\r\n\\N"_s},
@@ -335,7 +340,7 @@ void TestCollections::nullAndEmpty()
         readCollection(sqliteFile({u"CREATE TABLE data (编号, 标题, 内容)"_s,
             u"INSERT INTO data VALUES (3, '\\N', '𠮷' || char(9, 13, 10) || '\\N'), (1, NULL, ''), "
             u"(2, '', NULL)"_s})),
-        recipes);
+        recipes.sliced(2));
 }
 
 // Jet's UTF-16 can hold half a pair, which UTF-8 and so both of the program's own forms cannot.
