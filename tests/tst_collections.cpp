@@ -122,6 +122,7 @@ class TestCollections : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void jetTables_data();
     void jetTables();
     void refused_data();
@@ -134,6 +135,12 @@ private slots:
     void longValues_data();
     void longValues();
 };
+
+void TestCollections::initTestCase()
+{
+    // libmdb would give the names in this encoding, and 编号 would not be found.
+    qputenv("MDBICONV", "GB18030");
+}
 
 void TestCollections::jetTables_data()
 {
