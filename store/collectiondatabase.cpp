@@ -16,6 +16,11 @@ void exec(QSqlQuery &query, const QString &sql)
         throw StoreError(query.lastError().text());
 }
 
+QVariant nullable(const std::optional<QString> &text)
+{
+    return text ? QVariant(*text) : QVariant(QMetaType::fromType<QString>());
+}
+
 void fill(QSqlDatabase &db, const QList<Recipe> &recipes)
 {
     if (!db.open())
@@ -33,9 +38,8 @@ void fill(QSqlDatabase &db, const QList<Recipe> &recipes)
         throw StoreError(query.lastError().text());
     for (const Recipe &recipe : recipes) {
         query.bindValue(0, recipe.id);
-        query.bindValue(1, recipe.title);
-        query.bindValue(
-            2, recipe.text ? QVariant(*recipe.text) : QVariant(QMetaType::fromType<QString>()));
+        query.bindValue(1, nullable(recipe.title));
+        query.bindValue(2, nullable(recipe.text));
         if (!query.exec())
             throw StoreError(
                 QStringLiteral("Record %1: %2").arg(recipe.id).arg(query.lastError().text()));

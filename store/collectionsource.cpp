@@ -4,8 +4,6 @@
 
 #include <QStringDecoder>
 
-#include <algorithm>
-
 namespace {
 
 QString escaped(const QString &field)
@@ -51,6 +49,18 @@ QString unescaped(QStringView field, qsizetype lineNumber)
     return out;
 }
 
+std::optional<QString> nullableField(QStringView field, qsizetype lineNumber)
+{
+    if (field == u"\\N")
+        return std::nullopt;
+    return unescaped(field, lineNumber);
+}
+
+QString nullableEscaped(const std::optional<QString> &field)
+{
+    return field ? escaped(*field) : QStringLiteral("\\N");
+}
+
 } // namespace
 
 QList<Recipe> parseCollectionSource(const QByteArray &source)
@@ -74,17 +84,14 @@ QList<Recipe> parseCollectionSource(const QByteArray &source)
 
         bool ok = false;
         const qint64 id = fields[0].toLongLong(&ok);
-        const bool digits = std::all_of(
-            fields[0].begin(), fields[0].end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-        if (!ok || !digits || id <= 0 || fields[0].startsWith(u'0'))
-            fail(lineNumber, QStringLiteral("the id is not a positive number"));
+        // Written as the writer writes it: no sign but a minus, no leading zero, no space.
+        if (!ok || fields[0] != QString::number(id))
+            fail(lineNumber, QStringLiteral("the id is not a whole number"));
         if (!recipes.isEmpty() && id <= recipes.constLast().id)
             fail(lineNumber, QStringLiteral("the id does not ascend"));
 
-        Recipe recipe {id, unescaped(fields[1], lineNumber), std::nullopt};
-        if (fields[2] != u"\\N")
-            recipe.text = unescaped(fields[2], lineNumber);
-        recipes.append(std::move(recipe));
+        recipes.append(
+            {id, nullableField(fields[1], lineNumber), nullableField(fields[2], lineNumber)});
     }
     return recipes;
 }
@@ -93,8 +100,8 @@ QByteArray formatCollectionSource(const QList<Recipe> &recipes)
 {
     QString out;
     for (const Recipe &recipe : recipes) {
-        out += QString::number(recipe.id) + u'\t' + escaped(recipe.title) + u'\t'
-            + (recipe.text ? escaped(*recipe.text) : QStringLiteral("\\N")) + u'\n';
+        out += QString::number(recipe.id) + u'\t' + nullableEscaped(recipe.title) + u'\t'
+            + nullableEscaped(recipe.text) + u'\n';
     }
     return out.toUtf8();
 }

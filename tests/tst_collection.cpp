@@ -226,7 +226,6 @@ private:
     QTemporaryDir m_dir;
     QString m_copy;
     QList<Recipe> m_recipes;
-    QHash<qint64, bool> m_titleNull;
     qint64 m_counter = 0;
 };
 
@@ -243,10 +242,11 @@ void TestCollection::initTestCase()
         QSqlQuery query(db);
         QVERIFY(query.exec(u"SELECT 编号, 标题, 内容 FROM data ORDER BY 编号"_s));
         while (query.next()) {
+            // Every check below reads the title: the shipped collection has none that is NULL.
+            QVERIFY2(!query.isNull(1), qPrintable(query.value(0).toString()));
             Recipe recipe {query.value(0).toLongLong(), query.value(1).toString(), std::nullopt};
             if (!query.isNull(2))
                 recipe.text = query.value(2).toString();
-            m_titleNull.insert(recipe.id, query.isNull(1));
             m_recipes << recipe;
         }
         QVERIFY(query.exec(u"SELECT seq FROM sqlite_sequence WHERE name = 'data'"_s));
@@ -271,13 +271,12 @@ void TestCollection::records()
         QCOMPARE(m_recipes[i].id, qint64(i + 1));
     QCOMPARE(m_counter, qint64(955));
     for (const Recipe &recipe : std::as_const(m_recipes)) {
-        QVERIFY2(!m_titleNull.value(recipe.id) && !recipe.title.isEmpty(),
-            qPrintable(QString::number(recipe.id)));
+        QVERIFY2(!recipe.title->isEmpty(), qPrintable(QString::number(recipe.id)));
         QCOMPARE(recipe.text.has_value(), recipe.id != 123);
         if (recipe.text)
             QVERIFY2(!recipe.text->isEmpty(), qPrintable(QString::number(recipe.id)));
         // Nothing outside the Basic Multilingual Plane.
-        const QString both = recipe.title + recipe.text.value_or(QString());
+        const QString both = *recipe.title + recipe.text.value_or(QString());
         QVERIFY2(std::none_of(both.begin(), both.end(), [](QChar c) { return c.isSurrogate(); }),
             qPrintable(QString::number(recipe.id)));
     }
@@ -293,7 +292,7 @@ void TestCollection::titles()
     static const QRegularExpression digitAfterName(u"1(（|$)"_s);
     static const QRegularExpression condition(u"（[^）]+）$"_s);
     for (const Recipe &recipe : std::as_const(m_recipes)) {
-        const QString &title = recipe.title;
+        const QString &title = *recipe.title;
         QVERIFY2(!seen.contains(title), qPrintable(title));
         seen.insert(title);
         lengths << int(title.size());
@@ -334,7 +333,7 @@ void TestCollection::numberedTitles()
     QFETCH(QString, numeral);
     QFETCH(int, titles);
     const auto count = std::count_if(m_recipes.begin(), m_recipes.end(),
-        [&](const Recipe &r) { return numberedTitle.match(r.title).captured(2) == numeral; });
+        [&](const Recipe &r) { return numberedTitle.match(*r.title).captured(2) == numeral; });
     QCOMPARE(int(count), titles);
 }
 
@@ -343,8 +342,8 @@ void TestCollection::order()
     const QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
     QStringList outOfOrder;
     for (int i = 0; i + 1 < 950; ++i) {
-        if (collator.compare(m_recipes[i].title, m_recipes[i + 1].title) >= 0)
-            outOfOrder << m_recipes[i].title + u" > "_s + m_recipes[i + 1].title;
+        if (collator.compare(*m_recipes[i].title, *m_recipes[i + 1].title) >= 0)
+            outOfOrder << *m_recipes[i].title + u" > "_s + *m_recipes[i + 1].title;
     }
     // The one exception: a group whose （一） comes before its （二）.
     QCOMPARE(outOfOrder.size(), 1);
@@ -358,7 +357,7 @@ void TestCollection::order()
     QHash<QString, QStringList> groups;
     QStringList bases;
     for (int i = 0; i < 950; ++i) {
-        const QRegularExpressionMatch match = numberedTitle.match(m_recipes[i].title);
+        const QRegularExpressionMatch match = numberedTitle.match(*m_recipes[i].title);
         if (match.hasMatch()) {
             if (!groups.contains(match.captured(1)))
                 bases << match.captured(1);
@@ -382,7 +381,7 @@ void TestCollection::order()
 
     bool after950InOrder = true;
     for (int i = 949; i + 1 < m_recipes.size(); ++i)
-        after950InOrder &= collator.compare(m_recipes[i].title, m_recipes[i + 1].title) < 0;
+        after950InOrder &= collator.compare(*m_recipes[i].title, *m_recipes[i + 1].title) < 0;
     QVERIFY(!after950InOrder);
 }
 
@@ -518,8 +517,8 @@ void TestCollection::nameLines()
     for (const Recipe &recipe : texts()) {
         const Shape shape = shapeOf(recipe);
         QCOMPARE(shape.name.isEmpty(), recipe.id >= 954);
-        if (!shape.name.isEmpty() && shape.name != recipe.title)
-            differing << recipe.title + u" / "_s + shape.name;
+        if (!shape.name.isEmpty() && shape.name != *recipe.title)
+            differing << *recipe.title + u" / "_s + shape.name;
     }
     QVERIFY2(differing.size() == 11, qPrintable(differing.join(u", "_s)));
 }

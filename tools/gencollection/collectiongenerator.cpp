@@ -1046,7 +1046,7 @@ QList<Recipe> generateCollection(const QString &siteHost)
                          .arg(p.target));
         }
         const KeywordSet found
-            = keywordsIn(recipe.title) | keywordsIn(recipe.text.value_or(QString()));
+            = keywordsIn(p.title.text) | keywordsIn(recipe.text.value_or(QString()));
         if (found != p.keywords)
             fail(u"record %1 (%2) holds keywords it should not, or lacks some"_s.arg(p.id).arg(
                 p.title.text));
@@ -1063,7 +1063,7 @@ QList<Recipe> scaledCollection(const QList<Recipe> &sample, int records)
         const int round = (id - int(sample.size()) - 1) / 950 + 2;
         Recipe recipe = sample[(id - int(sample.size()) - 1) % 950];
         recipe.id = id;
-        recipe.title += QString::number(round);
+        recipe.title = *recipe.title + QString::number(round);
         out << recipe;
     }
     return out;

@@ -1,0 +1,243 @@
+#include "jettable.h"
+
+#include "collectionerror.h"
+#include "jetdecode.h"
+
+#include <QtEndian>
+
+// glib first: mdbtools.h includes it inside extern "C".
+#include <glib.h>
+
+#include <mdbtools.h>
+
+#include <memory>
+
+namespace {
+
+constexpr qsizetype kHeaderSize = 0x18;
+constexpr qsizetype kVersionOffset = 0x14;
+constexpr qsizetype kJet4PageSize = 4096;
+constexpr int kOffsetMask = 0x1fff;
+constexpr int kDeletedRow = 0x4000;
+constexpr quint8 kDataPage = 0x01;
+
+// The header page says which engine wrote the file; only Jet 4 is read, as libmdb's Jet 3 and
+// ACE support could not be checked against files of those formats.
+void checkHeader(const QByteArray &bytes)
+{
+    if (!hasJetHeader(bytes))
+        throw CollectionError(QStringLiteral("不是 Jet 数据库（no Jet header）"));
+    switch (quint8 version = bytes[kVersionOffset]) {
+    case MDB_VER_JET4:
+        if (bytes.size() % kJet4PageSize != 0)
+            throw CollectionError(
+                QStringLiteral("Jet 数据库不完整（%1 bytes, not whole %2-byte pages）")
+                    .arg(bytes.size())
+                    .arg(kJet4PageSize));
+        return;
+    case MDB_VER_JET3:
+        throw CollectionError(QStringLiteral("不支持 Access 97 格式的数据库（Jet 3）"));
+    default:
+        throw CollectionError(
+            QStringLiteral("不支持 Access 2007 及以后的 accdb 数据库（ACE, version %1）")
+                .arg(version));
+    }
+}
+
+struct CloseHandle
+{
+    void operator()(MdbHandle *mdb) const { mdb_close(mdb); }
+};
+struct FreeTable
+{
+    void operator()(MdbTableDef *table) const { mdb_free_tabledef(table); }
+};
+
+QString nameOf(const char *name)
+{
+    return QString::fromUtf8(name, qstrnlen(name, MDB_MAX_OBJ_NAME));
+}
+
+MdbCatalogEntry *findTable(MdbHandle *mdb, const QString &name)
+{
+    if (!mdb_read_catalog(mdb, MDB_TABLE))
+        throw CollectionError(QStringLiteral("数据库的目录无法读出（no catalog）"));
+    for (unsigned int i = 0; i < mdb->num_catalog; ++i) {
+        auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(mdb->catalog, i));
+        if (entry->object_type == MDB_TABLE
+            && nameOf(entry->object_name).compare(name, Qt::CaseInsensitive) == 0)
+            return entry;
+    }
+    throw CollectionError(QStringLiteral("没有表 %1（no table \"%1\"）").arg(name));
+}
+
+// Reads one value, from bytes that lie within the row; throws CollectionError if it cannot be
+// read exactly.
+class ValueReader final
+{
+    Q_DISABLE_COPY_MOVE(ValueReader)
+
+public:
+    explicit ValueReader(MdbHandle *mdb)
+        : m_mdb(mdb)
+    {
+    }
+
+    QVariant read(int type, QByteArrayView bytes) const
+    {
+        switch (type) {
+        case MDB_BYTE: return qint64(fixed<quint8>(bytes));
+        case MDB_INT: return qint64(fixed<qint16>(bytes));
+        case MDB_LONGINT: return qint64(fixed<qint32>(bytes));
+        case MDB_MONEY: return qint64(fixed<qint64>(bytes));
+        case MDB_FLOAT: return fixed<float>(bytes);
+        case MDB_DOUBLE:
+        case MDB_DATETIME: return fixed<double>(bytes);
+        case MDB_TEXT: return decodeJetText(bytes);
+        case MDB_MEMO: return decodeJetText(longValue(bytes));
+        case MDB_OLE: return longValue(bytes);
+        case MDB_BINARY:
+        case MDB_REPID: return bytes.toByteArray();
+        default:
+            throw CollectionError(QStringLiteral("不支持的列类型（column type %1）").arg(type));
+        }
+    }
+
+private:
+    template<typename T>
+    static T fixed(QByteArrayView bytes)
+    {
+        if (bytes.size() != qsizetype(sizeof(T)))
+            throw CollectionError(QStringLiteral("数值的长度不对（%1 bytes for a %2-byte value）")
+                                      .arg(bytes.size())
+                                      .arg(sizeof(T)));
+        return qFromLittleEndian<T>(bytes.data());
+    }
+
+    QByteArray longValue(QByteArrayView field) const
+    {
+        return assembleJetLongValue(
+            field, [this](quint32 pageRow) { return longValueRow(pageRow); });
+    }
+
+    std::optional<QByteArrayView> longValueRow(quint32 pageRow) const
+    {
+        void *buffer = nullptr;
+        int start = 0;
+        size_t size = 0;
+        if (mdb_find_pg_row(m_mdb, int(pageRow), &buffer, &start, &size) != 0)
+            return std::nullopt;
+        const auto *page = static_cast<const char *>(buffer);
+        const qsizetype pageSize = m_mdb->fmt->pg_size;
+        const quint16 rows = qFromLittleEndian<quint16>(page + m_mdb->fmt->row_count_offset);
+        const qsizetype offset = start & kOffsetMask;
+        // Long values live on data pages marked as such.
+        if (quint8(page[0]) != kDataPage || QByteArrayView(page + 4, 4) != "LVAL"
+            || (pageRow & 0xff) >= rows || (start & kDeletedRow)
+            || offset + qsizetype(size) > pageSize)
+            return std::nullopt;
+        return QByteArrayView(page + offset, qsizetype(size));
+    }
+
+    MdbHandle *const m_mdb;
+};
+
+[[noreturn]] void badRow(const MdbTableDef *table)
+{
+    throw CollectionError(QStringLiteral("一行无法读出（row %1 of page %2）")
+                              .arg(table->cur_row - 1)
+                              .arg(table->cur_phys_pg));
+}
+
+JetRow readRow(MdbTableDef *table, const ValueReader &values)
+{
+    MdbHandle *mdb = table->entry->mdb;
+    const qsizetype pageSize = mdb->fmt->pg_size;
+    int start = 0;
+    size_t size = 0;
+    if (mdb_find_row(mdb, int(table->cur_row) - 1, &start, &size) != 0)
+        badRow(table);
+    const qsizetype rowStart = start & kOffsetMask;
+    const qsizetype rowEnd = rowStart + qsizetype(size);
+    if (rowEnd > pageSize)
+        badRow(table);
+    std::array<MdbField, MDB_MAX_COLS> fields {};
+    if (mdb_crack_row(table, int(rowStart), size, fields.data()) < 0)
+        badRow(table);
+
+    JetRow row;
+    row.values.resize(table->num_cols);
+    for (unsigned int i = 0; i < table->num_cols; ++i) {
+        const MdbField &field = fields[i];
+        if (field.colnum < 0 || unsigned(field.colnum) >= table->num_cols)
+            badRow(table);
+        const auto *column
+            = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, field.colnum));
+        QVariant &value = row.values[field.colnum];
+        // A Boolean is its bit in the row's null mask: set is true.
+        if (column->col_type == MDB_BOOL) {
+            value = !field.is_null;
+            continue;
+        }
+        if (field.is_null)
+            continue;
+        try {
+            if (field.siz < 0 || field.start < rowStart || field.start + field.siz > rowEnd)
+                throw CollectionError(QStringLiteral("值超出了这一行（value outside its row）"));
+            value = values.read(column->col_type,
+                QByteArrayView(
+                    reinterpret_cast<const char *>(mdb->pg_buf) + field.start, field.siz));
+        } catch (const CollectionError &e) {
+            if (row.problem.isEmpty())
+                row.problem = QStringLiteral("列 %1：%2").arg(nameOf(column->name), e.message());
+        }
+    }
+    return row;
+}
+
+} // namespace
+
+bool hasJetHeader(const QByteArray &bytes)
+{
+    if (bytes.size() < kHeaderSize)
+        return false;
+    const QByteArrayView magic = QByteArrayView(bytes).sliced(4, 16);
+    return magic == QByteArrayView("Standard Jet DB\0", 16)
+        || magic == QByteArrayView("Standard ACE DB\0", 16);
+}
+
+JetTable readJetTable(const QByteArray &bytes, const QString &name)
+{
+    checkHeader(bytes);
+    // The variable changes how libmdb decodes the names it gives back.
+    qunsetenv("MDBICONV");
+    // libmdb only reads the buffer, but takes it as a non-const pointer.
+    QByteArray copy = bytes;
+    const std::unique_ptr<MdbHandle, CloseHandle> mdb(
+        mdb_open_buffer(copy.data(), size_t(copy.size()), MDB_NOFLAGS));
+    if (!mdb)
+        throw CollectionError(QStringLiteral("Jet 数据库无法打开（libmdb cannot open it）"));
+
+    const std::unique_ptr<MdbTableDef, FreeTable> table(mdb_read_table(findTable(mdb.get(), name)));
+    if (!table || !mdb_read_columns(table.get()) || table->columns->len != table->num_cols
+        || table->num_cols > MDB_MAX_COLS)
+        throw CollectionError(
+            QStringLiteral("表 %1 的结构无法读出（no table definition）").arg(name));
+
+    JetTable out;
+    for (unsigned int i = 0; i < table->num_cols; ++i) {
+        const auto *column = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, i));
+        out.columns.append({nameOf(column->name), column->col_type});
+    }
+    const ValueReader values(mdb.get());
+    mdb_rewind_table(table.get());
+    while (mdb_fetch_row(table.get()))
+        out.rows.append(readRow(table.get(), values));
+    if (out.rows.size() != qsizetype(table->num_rows))
+        throw CollectionError(
+            QStringLiteral("表 %1 声明有 %2 行，读出 %3 行（declared %2 rows, read %3）")
+                .arg(name)
+                .arg(table->num_rows)
+                .arg(out.rows.size()));
+    return out;
+}
