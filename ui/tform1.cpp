@@ -9,7 +9,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QFont>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -40,7 +39,6 @@ TForm1::TForm1(QWidget *parent)
     ADOQuery1.setObjectName(QStringLiteral("ADOQuery1"));
     DataSource1.setObjectName(QStringLiteral("DataSource1"));
 
-    useFormFont();
     ui->setupUi(this);
     setAttribute(Qt::WA_StyledBackground); // so that a style sheet can colour the window
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -61,25 +59,6 @@ TForm1::TForm1(QWidget *parent)
 }
 
 TForm1::~TForm1() = default;
-
-void TForm1::useFormFont()
-{
-    // 宋体 is rarely installed on Linux: the Song-style faces stand in, in this order. The font
-    // asks for the whole list, since a substitute alone is not always consulted before
-    // fontconfig's own fallback, which is a sans face. It is the application's font because a
-    // style sheet resolves every control's font against that one, not against its parent's.
-    const QString song = QStringLiteral("宋体");
-    QFont::insertSubstitutions(song,
-        {QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
-            QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Zen Hei")});
-    QFont font;
-    font.setFamilies(QStringList {song} + QFont::substitutes(song));
-    font.setPixelSize(13);
-    // Chinese text needs no shaping; skipping it makes the grid's titles cheaper to paint and
-    // changes no pixel.
-    font.setStyleStrategy(QFont::PreferNoShaping);
-    QApplication::setFont(font);
-}
 
 void TForm1::addStatusPanels()
 {

@@ -34,8 +34,6 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
-    // The form's font, 宋体 13 px, made the application's so that every control has it.
-    static void useFormFont();
     // This window's working copy while it has one: each window has its own.
     QString workingCopyPath() const { return m_workingCopy.path(); }
 
