@@ -1,6 +1,6 @@
 #include "startup.h"
 
-#include "messagebox.h"
+#include "applicationtitle.h"
 #include "stylemanager.h"
 #include "terminationsignals.h"
 
