@@ -1,6 +1,6 @@
 #include "application.h"
 
-#include "messagebox.h"
+#include "failureboundary.h"
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {

@@ -1,15 +1,14 @@
 #include "startup.h"
 
+#include "applicationtitle.h"
 #include "formfont.h"
-#include "messagebox.h"
 #include "stylemanager.h"
 #include "terminationsignals.h"
-#include "tform1.h"
 
 #include <QApplication>
 #include <QIcon>
 
-void prepareApplication()
+void setApplicationIdentity()
 {
     QGuiApplication::setDesktopFileName(QStringLiteral("example.tanxishuwu.Fangxia"));
     setApplicationTitle(QStringLiteral("蘅芜方匣查询"));
@@ -17,9 +16,17 @@ void prepareApplication()
     icon.addFile(QStringLiteral(":/pictures/app-icon-16.png"));
     icon.addFile(QStringLiteral(":/pictures/app-icon-32.png"));
     QApplication::setWindowIcon(icon);
-    // Before the style sheet: it takes the fonts of some controls (the tab strip's) from the
-    // application font as it is when the sheet is applied.
     useFormFont();
+}
+
+void applyApplicationLook()
+{
     TrySetStyle(QStringLiteral("Sky"));
+}
+
+void prepareApplication()
+{
+    setApplicationIdentity();
+    applyApplicationLook();
     closeWindowsOnTerminationSignals();
 }

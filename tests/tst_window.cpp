@@ -228,7 +228,7 @@ void TestWindow::textIsInASongFace()
     const QString song = QStringLiteral("Noto Serif CJK SC");
     if (!QFontDatabase::hasFamily(song))
         QSKIP("Noto Serif CJK SC is not installed (Debian: fonts-noto-cjk)");
-    prepareApplication(); // the font and the Sky look, as the program starts
+    applyApplicationLook(); // over the identity that main() set, as the program starts
     const auto plain = qScopeGuard([] { qApp->setStyleSheet({}); });
     ScopedTempDir tmp;
     TForm1 window;
@@ -252,7 +252,7 @@ void TestWindow::textIsInASongFace()
 
 void TestWindow::markedRowIsLitUnderSky()
 {
-    prepareApplication();
+    applyApplicationLook();
     const auto plain = qScopeGuard([] { qApp->setStyleSheet({}); });
     ScopedTempDir tmp;
     TForm1 window;

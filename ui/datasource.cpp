@@ -1,7 +1,7 @@
 #include "datasource.h"
 
 #include "adoquery.h"
-#include "messagebox.h"
+#include "failureboundary.h"
 
 #include <utility>
 

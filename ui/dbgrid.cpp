@@ -2,6 +2,7 @@
 
 #include "adoquery.h"
 #include "datasource.h"
+#include "failureboundary.h"
 #include "messagebox.h"
 
 #include <QHeaderView>

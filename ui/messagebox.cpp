@@ -1,14 +1,10 @@
 #include "messagebox.h"
 
+#include "applicationtitle.h"
+
 #include <QMessageBox>
 
 namespace {
-
-QString &title()
-{
-    static QString value;
-    return value;
-}
 
 int showBox(QMessageBox::Icon icon, const QString &text,
     QMessageBox::StandardButtons buttons = QMessageBox::Ok)
@@ -18,16 +14,6 @@ int showBox(QMessageBox::Icon icon, const QString &text,
 }
 
 } // namespace
-
-void setApplicationTitle(const QString &value)
-{
-    title() = value;
-}
-
-QString applicationTitle()
-{
-    return title();
-}
 
 void ShowMessage(const QString &text)
 {
@@ -47,23 +33,12 @@ QString errorBoxText(const QString &message)
     return message;
 }
 
-void showErrorDialog(const QString &text)
+void showErrorAsWritten(const QString &text)
 {
     showBox(QMessageBox::Critical, text);
 }
 
-void showErrorBox(const QString &message)
+void showErrorWithFullStop(const QString &message)
 {
-    showErrorDialog(errorBoxText(message));
-}
-
-void showCurrentFailure()
-{
-    try {
-        throw;
-    } catch (const std::exception &e) {
-        showErrorBox(QString::fromUtf8(e.what()));
-    } catch (...) {
-        showErrorBox(QStringLiteral("Unknown error"));
-    }
+    showErrorAsWritten(errorBoxText(message));
 }

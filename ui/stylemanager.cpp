@@ -10,7 +10,7 @@ bool TrySetStyle(const QString &name)
 {
     QFile file(resourcePath(name, QStringLiteral("VCLSTYLE")));
     if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        showErrorDialog(QStringLiteral("Style '%1' not found").arg(name));
+        showErrorAsWritten(QStringLiteral("Style '%1' not found").arg(name));
         return false;
     }
     qApp->setStyleSheet(QString::fromUtf8(file.readAll()));

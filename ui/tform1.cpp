@@ -2,7 +2,6 @@
 #include "ui_aboutpage.h"
 #include "ui_tform1.h"
 
-#include "formfont.h"
 #include "messagebox.h"
 #include "recipequeries.h"
 #include "recipetext.h"
@@ -53,7 +52,6 @@ TForm1::TForm1(QWidget *parent)
     ADOQuery1.setObjectName(QStringLiteral("ADOQuery1"));
     DataSource1.setObjectName(QStringLiteral("DataSource1"));
 
-    useFormFont();
     // Before the controls are made: changing the flags re-polishes every control.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);

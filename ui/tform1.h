@@ -3,7 +3,7 @@
 #include "adoconnection.h"
 #include "adoquery.h"
 #include "datasource.h"
-#include "messagebox.h"
+#include "failureboundary.h"
 #include "workingcopy.h"
 
 #include <QWidget>

@@ -2,8 +2,7 @@
 // memcheck sees every allocation of it and every release at exit. Exits non-zero when a step
 // does not do what a user would see it do.
 #include "application.h"
-#include "messagebox.h"
-#include "stylemanager.h"
+#include "startup.h"
 #include "tform1.h"
 
 #include <QClipboard>
@@ -66,8 +65,8 @@ bool session(TForm1 &form, const QStringList &boxes)
 int main(int argc, char *argv[])
 {
     Application app(argc, argv);
-    setApplicationTitle(QStringLiteral("蘅芜方匣查询"));
-    TrySetStyle(QStringLiteral("Sky"));
+    setApplicationIdentity();
+    applyApplicationLook();
 
     // Every box is answered from inside its own event loop, as the user would answer it.
     QStringList boxes;

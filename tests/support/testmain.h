@@ -1,16 +1,17 @@
 #pragma once
 
 #include "application.h"
-#include "messagebox.h"
+#include "startup.h"
 
 #include <QTest>
 
-// A test of the window runs under the program's own application object, with its title.
+// A test of the window runs under the program's own application object, with its identity
+// (title, icon, font) and without its look, which the tests of the look apply themselves.
 #define FANGXIA_WINDOW_TEST_MAIN(TestClass)                                                        \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
         Application app(argc, argv);                                                               \
-        setApplicationTitle(QStringLiteral("蘅芜方匣查询"));                                       \
+        setApplicationIdentity();                                                                  \
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \
     }
