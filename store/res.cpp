@@ -43,8 +43,11 @@ void SaveResourceToFile(const QString &name, const QString &type, const QString 
     if (path.isEmpty() || !QFileInfo(path).isFile())
         throw StoreError(QStringLiteral("Resource %1 not found").arg(name));
     // Uncompressed, as the database is stored, this is the program's image itself, not a copy.
-    const QByteArray bytes = QResource(path).uncompressedData();
+    SaveBytesToFile(QResource(path).uncompressedData(), fileName);
+}
 
+void SaveBytesToFile(const QByteArray &bytes, const QString &fileName)
+{
     const int fd = ::open(QFile::encodeName(fileName).constData(),
         O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The embedded resource TYPE/NAME as a Qt resource path, type and name matched without
 // regard to case; an empty string when there is none.
 QString resourcePath(const QString &name, const QString &type);
+
+// Writes bytes into fileName, creating it owner-only or truncating it, never through a symbolic
+// link. Throws StoreError when the file cannot be created or fully written.
+void SaveBytesToFile(const QByteArray &bytes, const QString &fileName);
 
 // Writes the whole embedded resource into fileName, creating it owner-only or truncating it,
 // never through a symbolic link. Throws StoreError when the resource is missing or the file

@@ -76,7 +76,7 @@ QString WorkingCopy::path()
     return GetTempDir() + QStringLiteral("KV.dll");
 }
 
-void WorkingCopy::make()
+void WorkingCopy::make(const QString &databaseFile)
 {
     discard();
     const QString target = path();
@@ -100,7 +100,15 @@ void WorkingCopy::make()
     }
     m_path = target;
     m_lockFd = fd;
-    SaveResourceToFile(QStringLiteral("_"), QStringLiteral("mdb"), target);
+    if (databaseFile.isEmpty()) {
+        SaveResourceToFile(QStringLiteral("_"), QStringLiteral("mdb"), target);
+        return;
+    }
+    QFile database(databaseFile);
+    if (!database.open(QIODevice::ReadOnly))
+        throw StoreError(QStringLiteral("Cannot open file \"%1\". %2")
+                             .arg(databaseFile, database.errorString()));
+    SaveBytesToFile(database.readAll(), target);
 }
 
 void WorkingCopy::discard()

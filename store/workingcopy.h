@@ -21,8 +21,9 @@ public:
     // GetTempDir() followed by KV.dll.
     static QString path();
 
-    // Replaces any leftover copy and writes the embedded database. Throws StoreError.
-    void make();
+    // Replaces any leftover copy and writes the embedded database, or the bytes of databaseFile
+    // when one is given. Throws StoreError.
+    void make(const QString &databaseFile = {});
 
     // Deletes the copy and its journals if they are still ours. Close the connection first.
     // Silent: there is nobody to tell at exit.

@@ -5,7 +5,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-test_packages="clang-format desktop-file-utils appstream dpkg-dev file valgrind"
+test_packages="clang-format desktop-file-utils appstream dpkg-dev file valgrind python3-pefile"
 
 build() {
     cmake --preset dev

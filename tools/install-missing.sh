@@ -7,6 +7,7 @@ if [ "${1:-}" = --build ]; then
     shift
     set -- cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev libgl-dev \
         mdbtools-dev pkg-config \
+        gcc-mingw-w64-x86-64 gcc-mingw-w64-i686 \
         fonts-noto-cjk "$@"
 fi
 missing=""

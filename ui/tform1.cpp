@@ -32,7 +32,7 @@ QString totalCountText(int count)
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent)
+TForm1::TForm1(const QString &databaseFile, QWidget *parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::TForm1>())
 {
@@ -57,7 +57,7 @@ TForm1::TForm1(QWidget *parent)
     ui->DBGrid1->setDataSource(&DataSource1);
     connectHandlers();
 
-    FormCreate();
+    FormCreate(databaseFile);
 }
 
 TForm1::~TForm1() = default;
@@ -140,11 +140,11 @@ void TForm1::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void TForm1::FormCreate()
+void TForm1::FormCreate(const QString &databaseFile)
 {
     try {
         setWindowTitle(windowTitle() + u' ' + ui->Edit_SoftVer->text());
-        m_workingCopy.make();
+        m_workingCopy.make(databaseFile);
         ADOConnection1.setDataSource(WorkingCopy::path());
         openAllRecipes(ADOQuery1);
         setStatusText(totalCountText(ADOQuery1.recordCount()));
