@@ -151,9 +151,15 @@ ConvertedCollection readCollectionIsolated(const QString &program, const QString
     // libmdb says things of its own on standard error; the child's reason comes last.
     if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == kRefused)
         throw CollectionError(lastWords(child));
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        throw CollectionError(QStringLiteral("读取文件的进程意外终止，文件可能已损坏或过大（%1）")
-                                  .arg(lastWords(child)));
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        QString detail = lastWords(child);
+        if (detail.isEmpty())
+            detail = child.exitStatus() == QProcess::CrashExit
+                ? QStringLiteral("进程崩溃")
+                : QStringLiteral("退出状态 %1").arg(child.exitCode());
+        throw CollectionError(
+            QStringLiteral("读取文件的进程意外终止，文件可能已损坏或过大（%1）").arg(detail));
+    }
 
     bool isNumber = false;
     const qsizetype reported = child.readAllStandardOutput().trimmed().toLongLong(&isNumber);

@@ -262,6 +262,15 @@ void TestCommandLine::refusesBadFiles_data()
         << QStringLiteral("这不是普通文件（而是管道、设备或套接字之类），不能读取");
     QTest::newRow("a missing path")
         << QStringLiteral("missing.mdb") << QByteArray("<none>") << QStringLiteral("文件不存在");
+    // One byte of the catalog's table definition (page 2, offset 55): libmdb 1.0.0 follows it
+    // into a segfault in mdb_map_find_next while it reads the catalog.
+    QByteArray crashing = jet;
+    crashing[2 * 4096 + 55] = char(0xff);
+    QTest::newRow("a Jet file that crashes libmdb")
+        << QStringLiteral("crash.mdb")
+        << crashing
+        // Under AddressSanitizer the detail is its last word rather than "进程崩溃".
+        << QStringLiteral("读取文件的进程意外终止，文件可能已损坏或过大（");
 #ifndef __SANITIZE_ADDRESS__
     // Reading it whole would take more memory than the reader may have.
     QTest::newRow("larger than the reader's memory") << QStringLiteral(
