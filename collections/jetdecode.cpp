@@ -23,8 +23,7 @@ void appendUtf16(QString &out, QByteArrayView bytes)
             QStringLiteral("文字在半个字符处结束（UTF-16LE text of %1 bytes）").arg(bytes.size()));
     const qsizetype start = out.size();
     out.resize(start + bytes.size() / 2);
-    for (qsizetype i = 0; i < bytes.size() / 2; ++i)
-        out[start + i] = QChar(qFromLittleEndian<quint16>(bytes.data() + 2 * i));
+    qFromLittleEndian<quint16>(bytes.data(), bytes.size() / 2, out.data() + start);
 }
 
 QString decodeCompressed(QByteArrayView bytes)

@@ -142,6 +142,13 @@ private:
     MdbHandle *const m_mdb;
 };
 
+[[noreturn]] void badRow(const MdbTableDef *table)
+{
+    throw CollectionError(QStringLiteral("一行无法读出（row %1 of page %2）")
+                              .arg(table->cur_row - 1)
+                              .arg(table->cur_phys_pg));
+}
+
 JetRow readRow(MdbTableDef *table, const ValueReader &values)
 {
     MdbHandle *mdb = table->entry->mdb;
@@ -149,26 +156,21 @@ JetRow readRow(MdbTableDef *table, const ValueReader &values)
     int start = 0;
     size_t size = 0;
     if (mdb_find_row(mdb, int(table->cur_row) - 1, &start, &size) != 0)
-        throw CollectionError(QStringLiteral("一行无法找到（row %1 of page %2）")
-                                  .arg(table->cur_row - 1)
-                                  .arg(table->cur_phys_pg));
+        badRow(table);
     const qsizetype rowStart = start & kOffsetMask;
     const qsizetype rowEnd = rowStart + qsizetype(size);
+    if (rowEnd > pageSize)
+        badRow(table);
     std::array<MdbField, MDB_MAX_COLS> fields {};
-    const int cracked = mdb_crack_row(table, int(rowStart), size, fields.data());
-    if (rowEnd > pageSize || cracked < 0 || table->num_cols > fields.size())
-        throw CollectionError(QStringLiteral("一行无法拆开（row %1 of page %2）")
-                                  .arg(table->cur_row - 1)
-                                  .arg(table->cur_phys_pg));
+    if (mdb_crack_row(table, int(rowStart), size, fields.data()) < 0)
+        badRow(table);
 
     JetRow row;
     row.values.resize(table->num_cols);
     for (unsigned int i = 0; i < table->num_cols; ++i) {
         const MdbField &field = fields[i];
         if (field.colnum < 0 || unsigned(field.colnum) >= table->num_cols)
-            throw CollectionError(QStringLiteral("一行无法拆开（row %1 of page %2）")
-                                      .arg(table->cur_row - 1)
-                                      .arg(table->cur_phys_pg));
+            badRow(table);
         const auto *column
             = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, field.colnum));
         QVariant &value = row.values[field.colnum];
@@ -220,7 +222,8 @@ JetTable readJetTable(const QByteArray &bytes, const QString &name)
         throw CollectionError(QStringLiteral("Jet 数据库无法打开（libmdb cannot open it）"));
 
     const std::unique_ptr<MdbTableDef, FreeTable> table(mdb_read_table(findTable(mdb.get(), name)));
-    if (!table || !mdb_read_columns(table.get()) || table->columns->len != table->num_cols)
+    if (!table || !mdb_read_columns(table.get()) || table->columns->len != table->num_cols
+        || table->num_cols > MDB_MAX_COLS)
         throw CollectionError(
             QStringLiteral("表 %1 的结构无法读出（no table definition）").arg(name));
 

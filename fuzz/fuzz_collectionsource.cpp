@@ -19,7 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     for (qsizetype i = 0; i < records.size(); ++i) {
-        require(records[i].id > 0, "ids are positive", QString::number(records[i].id));
         require(i == 0 || records[i - 1].id < records[i].id, "ids strictly ascend",
             QString::number(records[i].id));
     }

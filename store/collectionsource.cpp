@@ -4,8 +4,6 @@
 
 #include <QStringDecoder>
 
-#include <algorithm>
-
 namespace {
 
 QString escaped(const QString &field)
@@ -86,10 +84,9 @@ QList<Recipe> parseCollectionSource(const QByteArray &source)
 
         bool ok = false;
         const qint64 id = fields[0].toLongLong(&ok);
-        const bool digits = std::all_of(
-            fields[0].begin(), fields[0].end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-        if (!ok || !digits || id <= 0 || fields[0].startsWith(u'0'))
-            fail(lineNumber, QStringLiteral("the id is not a positive number"));
+        // Written as the writer writes it: no sign but a minus, no leading zero, no space.
+        if (!ok || fields[0] != QString::number(id))
+            fail(lineNumber, QStringLiteral("the id is not a whole number"));
         if (!recipes.isEmpty() && id <= recipes.constLast().id)
             fail(lineNumber, QStringLiteral("the id does not ascend"));
 

@@ -1,5 +1,6 @@
 // The collection readers against files that other programs wrote, and against bad files. Links
 // only the collections library, so that building it proves the layering.
+#include "collectiondatabase.h"
 #include "collectionerror.h"
 #include "collectionreader.h"
 #include "collectionrows.h"
@@ -104,10 +105,14 @@ QByteArray patched(QByteArray bytes, const QByteArray &from, const QByteArray &t
     return bytes.replace(at, from.size(), to);
 }
 
-QByteArray withVersion(QByteArray bytes, char version)
+QByteArray utf16le(const QString &text)
 {
-    bytes[0x14] = version;
-    return bytes;
+    return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+}
+
+QByteArray patchedAt(QByteArray bytes, qsizetype at, const QByteArray &to)
+{
+    return bytes.replace(at, to.size(), to);
 }
 
 } // namespace
@@ -117,16 +122,25 @@ class TestCollections : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void jetTables_data();
     void jetTables();
     void refused_data();
     void refused();
     void shippedCollection();
+    void nullAndEmpty();
+    void loneSurrogate();
     void jetText_data();
     void jetText();
     void longValues_data();
     void longValues();
 };
+
+void TestCollections::initTestCase()
+{
+    // libmdb would give the names in this encoding, and 编号 would not be found.
+    qputenv("MDBICONV", "GB18030");
+}
 
 void TestCollections::jetTables_data()
 {
@@ -219,12 +233,21 @@ void TestCollections::refused_data()
         << recipes.first(10000) << u"Jet 数据库不完整（10000 bytes, not whole 4096-byte pages）"_s;
     QTest::newRow("Jet, cut at a page")
         << recipes.first(16 * 4096) << u"表 data 的结构无法读出（no table definition）"_s;
-    QTest::newRow("Jet 3") << withVersion(recipes, 0)
+    QTest::newRow("Jet 3") << patchedAt(recipes, 0x14, QByteArray(1, 0))
                            << u"不支持 Access 97 格式的数据库（Jet 3）"_s;
-    QTest::newRow("ACE") << withVersion(recipes, 2)
+    QTest::newRow("ACE") << patchedAt(recipes, 0x14, QByteArray(1, 2))
                          << u"不支持 Access 2007 及以后的 accdb 数据库（ACE, version 2）"_s;
     QTest::newRow("Jet, no table data") << readFile(kFixtures + u"/access-written/test2V2000.mdb"_s)
                                         << u"没有表 data（no table \"data\"）"_s;
+    // Table `data` is defined on page 24: its row count at 16, the first column's type at 75.
+    const qsizetype definition = 24 * 4096;
+    QTest::newRow("Jet, a row fewer than declared")
+        << patchedAt(recipes, definition + 16, QByteArray::fromHex("0c"))
+        << u"表 data 声明有 12 行，只读出 11 行（declared 12 rows, read 11）"_s;
+    QTest::newRow("Jet, text in 编号") << patchedAt(recipes, definition + 75,
+        QByteArray::fromHex("0a")) << u"列 编号 不是整数（column \"编号\" has Jet type 10）"_s;
+    QTest::newRow("Jet, a column renamed") << patched(recipes, utf16le(u"内容"_s),
+        utf16le(u"内客"_s)) << u"表 data 没有列 内容（no column \"内容\"）"_s;
     QTest::newRow("Jet, a memo's chain broken")
         << patched(recipes, memo4, memo4.first(4) + pastTheEnd)
         << u"编号为 4 的记录：列 内容：长文字无法完整读出（no long-value row at page 65535 row 0）"_s;
@@ -269,6 +292,9 @@ void TestCollections::refused_data()
     QTest::newRow("text, not three fields")
         << QByteArray("1\t酒\n")
         << u"既不是 Jet 或 SQLite 数据库，也不是合集文本（Collection source, line 1: expected 3 fields, found 2）"_s;
+    QTest::newRow("text, an id written with a plus")
+        << QByteArray("+1\t酒\t方\n")
+        << u"既不是 Jet 或 SQLite 数据库，也不是合集文本（Collection source, line 1: the id is not a whole number）"_s;
     QTest::newRow("text, duplicate 编号")
         << QByteArray("1\t酒\t方\n1\t酒\t方\n")
         << u"既不是 Jet 或 SQLite 数据库，也不是合集文本（Collection source, line 2: the id does not ascend）"_s;
@@ -297,6 +323,43 @@ void TestCollections::shippedCollection()
     QCOMPARE(recipes.size(), 955);
     QCOMPARE(readCollection(source), recipes);
     QCOMPARE(readCollection(readFile(QStringLiteral(FANGXIA_EMBEDDED_DATABASE))), recipes);
+}
+
+// NULL stays apart from empty and any whole number is an id, in the text source and the SQLite
+// form alike, and the rows come ordered by 编号 whatever order the table holds them in.
+void TestCollections::nullAndEmpty()
+{
+    const QList<Recipe> recipes = {
+        {-5, u"负编号"_s, u"AutoNumber 可以是负数"_s},
+        {0, u"零"_s, u"方"_s},
+        {1, std::nullopt, u""_s},
+        {2, u""_s, std::nullopt},
+        {3, u"\\N"_s, u"𠮷\t\r\n\\N"_s},
+    };
+    QCOMPARE(readCollection(formatCollectionSource(recipes)), recipes);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"collection.sqlite"_s);
+    createCollectionDatabase(path, recipes);
+    QCOMPARE(readCollection(readFile(path)), recipes);
+
+    QCOMPARE(
+        readCollection(sqliteFile({u"CREATE TABLE data (编号, 标题, 内容)"_s,
+            u"INSERT INTO data VALUES (3, '\\N', '𠮷' || char(9, 13, 10) || '\\N'), (1, NULL, ''), "
+            u"(2, '', NULL)"_s})),
+        recipes.sliced(2));
+}
+
+// Jet's UTF-16 can hold half a pair, which UTF-8 and so both of the program's own forms cannot.
+void TestCollections::loneSurrogate()
+{
+    try {
+        validatedCollection({{7, u"酒"_s, QString(QChar(0xd842)) + u"方"_s, {}}});
+        QFAIL("a lone surrogate was taken");
+    } catch (const CollectionError &e) {
+        QCOMPARE(
+            e.message(), u"编号为 7 的记录：文字含有不成对的代理码元（lone UTF-16 surrogate）"_s);
+    }
 }
 
 void TestCollections::jetText_data()
