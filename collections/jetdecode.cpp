@@ -21,6 +21,8 @@ void appendUtf16(QString &out, QByteArrayView bytes)
     if (bytes.size() % 2 != 0)
         throw CollectionError(
             QStringLiteral("文字在半个字符处结束（UTF-16LE text of %1 bytes）").arg(bytes.size()));
+    if (bytes.isEmpty())
+        return;
     const qsizetype start = out.size();
     out.resize(start + bytes.size() / 2);
     qFromLittleEndian<quint16>(bytes.data(), bytes.size() / 2, out.data() + start);

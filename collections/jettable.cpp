@@ -181,12 +181,9 @@ JetRow readRow(MdbTableDef *table, const ValueReader &values)
         }
         if (field.is_null)
             continue;
-        if (field.siz < 0 || field.start < rowStart || field.start + field.siz > rowEnd) {
-            row.problem = QStringLiteral("列 %1 的值超出了这一行（value outside its row）")
-                              .arg(nameOf(column->name));
-            continue;
-        }
         try {
+            if (field.siz < 0 || field.start < rowStart || field.start + field.siz > rowEnd)
+                throw CollectionError(QStringLiteral("值超出了这一行（value outside its row）"));
             value = values.read(column->col_type,
                 QByteArrayView(
                     reinterpret_cast<const char *>(mdb->pg_buf) + field.start, field.siz));
@@ -238,7 +235,7 @@ JetTable readJetTable(const QByteArray &bytes, const QString &name)
         out.rows.append(readRow(table.get(), values));
     if (out.rows.size() != qsizetype(table->num_rows))
         throw CollectionError(
-            QStringLiteral("表 %1 声明有 %2 行，只读出 %3 行（declared %2 rows, read %3）")
+            QStringLiteral("表 %1 声明有 %2 行，读出 %3 行（declared %2 rows, read %3）")
                 .arg(name)
                 .arg(table->num_rows)
                 .arg(out.rows.size()));

@@ -243,7 +243,7 @@ void TestCollections::refused_data()
     const qsizetype definition = 24 * 4096;
     QTest::newRow("Jet, a row fewer than declared")
         << patchedAt(recipes, definition + 16, QByteArray::fromHex("0c"))
-        << u"表 data 声明有 12 行，只读出 11 行（declared 12 rows, read 11）"_s;
+        << u"表 data 声明有 12 行，读出 11 行（declared 12 rows, read 11）"_s;
     QTest::newRow("Jet, text in 编号") << patchedAt(recipes, definition + 75,
         QByteArray::fromHex("0a")) << u"列 编号 不是整数（column \"编号\" has Jet type 10）"_s;
     QTest::newRow("Jet, a column renamed") << patched(recipes, utf16le(u"内容"_s),
