@@ -156,6 +156,42 @@ void measureStartUps(int runs, Figures &small, Figures &large)
     }
 }
 
+// A whole run of a program without a window, from its spawn to its end.
+double elapsedMs(const std::vector<std::string> &command)
+{
+    long long startNs = 0;
+    run(command, &startNs);
+    return double(monotonicNs() - startNs) / 1e6;
+}
+
+// A user's collection file: the start-up on it against the start-up on the embedded collection
+// (the same 955 records, as a file), and --convert against a run that only starts the process.
+void measureCollectionFiles(int runs, Figures &figures)
+{
+    const std::string out = scratchDir + "/converted";
+    const int warmUps = runs > 1 ? 1 : 0;
+    for (int i = 0; i < warmUps + runs; ++i) {
+        const Start embedded = start({BENCH_STARTUP});
+        const Start file = start({BENCH_STARTUP, BENCH_SHIPPED_DATABASE});
+        const Start jet = start({BENCH_STARTUP, BENCH_JET_FILE});
+        const double processOnly = elapsedMs({BENCH_PROGRAM, "--version"});
+        const double jetToDatabase
+            = elapsedMs({BENCH_PROGRAM, "--convert", BENCH_JET_FILE, out + ".sqlite"});
+        const double sourceToDatabase
+            = elapsedMs({BENCH_PROGRAM, "--convert", BENCH_SHIPPED_SOURCE, out + ".sqlite"});
+        const double databaseToSource
+            = elapsedMs({BENCH_PROGRAM, "--convert", BENCH_SHIPPED_DATABASE, out + ".tsv"});
+        if (i < warmUps)
+            continue;
+        figures["startup-file"].push_back({file.ms, embedded.ms});
+        figures["startup-jet"].push_back({jet.ms, embedded.ms});
+        figures["rss-file"].push_back({file.mb, embedded.mb});
+        figures["convert-jet"].push_back({jetToDatabase, processOnly});
+        figures["convert-source"].push_back({sourceToDatabase, processOnly});
+        figures["convert-database"].push_back({databaseToSource, processOnly});
+    }
+}
+
 void measureCommands(const char *program, int runs, Figures &figures)
 {
     const std::string output = run({program, std::to_string(runs)});
@@ -344,8 +380,9 @@ int main(int argc, char *argv[])
     setenv("XDG_RUNTIME_DIR", dir, 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
-    Figures small, large;
+    Figures small, large, files;
     measureStartUps(runs, small, large);
+    measureCollectionFiles(runs, files);
     measureCommands(BENCH_COMMANDS, runs, small);
     measureCommands(BENCH_COMMANDS_LARGE, runs, large);
     std::filesystem::remove_all(dir);
@@ -371,5 +408,18 @@ int main(int argc, char *argv[])
         withCommandRows({{"Start-up to the shown window", "startup", "bare window", msAtMost(1000)},
                             {"Peak RSS at start-up", "rss", "bare window", {}, true}},
             both(searchTarget, msAtMost(300)), ratioAtMost(1.2), ratioAtMost(2)));
+    const std::string started = "start-up, embedded";
+    printRows("A user's collection file (the Jet 4 file: the largest Jet fixture, 11 records, "
+              "344 KB; no tool here writes a 955-record one):",
+        files,
+        {{"Start-up on the shipped collection as a SQLite file", "startup-file", started.c_str(),
+             ratioAtMost(1.3)},
+            {"Start-up on the Jet 4 file", "startup-jet", started.c_str()},
+            {"Peak RSS, start-up on the SQLite file", "rss-file", started.c_str(), {}, true},
+            {"--convert Jet 4 file to .sqlite", "convert-jet", "--version", msAtMost(200)},
+            {"--convert 955 records, .tsv to .sqlite", "convert-source", "--version",
+                msAtMost(200)},
+            {"--convert 955 records, .sqlite to .tsv", "convert-database", "--version",
+                msAtMost(200)}});
     return 0;
 }

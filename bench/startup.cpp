@@ -1,11 +1,15 @@
-// The program as app/main.cpp starts it, reporting once its window shows the listing.
+// The program as app/main.cpp starts it, reporting once its window shows the listing; with a
+// FILE argument on that file's collection, read through the program's reading mode.
+//   startup [FILE]
 #include "startup.h"
 #include "application.h"
+#include "collectionfile.h"
 #include "collectionswap.h"
 #include "shownprobe.h"
 #include "tform1.h"
 
 #include <QAbstractItemView>
+#include <QFile>
 #include <QLabel>
 
 #include <cstdio>
@@ -17,7 +21,14 @@ int main(int argc, char *argv[])
     failOnMessageBox();
     prepareApplication();
 
-    TForm1 form;
+    std::optional<ConvertedCollection> collection;
+    if (argc > 1) {
+        collection = openCollectionFile(QStringLiteral(BENCH_PROGRAM), QFile::decodeName(argv[1]));
+        if (!collection)
+            return 1;
+    }
+    TForm1 form(collection ? collection->databaseFile : QString());
+    collection.reset();
     form.show();
     whenShown(form, [&form] {
         const auto *status = form.findChild<QLabel *>(QStringLiteral("StatusPanel0"));

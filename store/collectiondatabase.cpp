@@ -18,7 +18,10 @@ void exec(QSqlQuery &query, const QString &sql)
 
 QVariant nullable(const std::optional<QString> &text)
 {
-    return text ? QVariant(*text) : QVariant(QMetaType::fromType<QString>());
+    if (!text)
+        return QVariant(QMetaType::fromType<QString>());
+    // Qt's SQLite driver binds a null QString as NULL: an empty text must stay empty.
+    return text->isNull() ? QVariant(QStringLiteral("")) : QVariant(*text);
 }
 
 void fill(QSqlDatabase &db, const QList<Recipe> &recipes)

@@ -15,7 +15,7 @@ start=$(date +%s)
 elapsed() { echo "fuzz: $(($(date +%s) - start)) s"; }
 trap elapsed EXIT
 
-targets="fuzz_recipetext fuzz_collectionsource fuzz_search fuzz_jetdecode"
+targets="fuzz_recipetext fuzz_collectionsource fuzz_search fuzz_jetdecode fuzz_peresource"
 tools/install-missing.sh --build clang-14 libclang-rt-14-dev
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++-14 \
     -DFANGXIA_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null

@@ -44,7 +44,7 @@ QString totalCountText(int count)
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent)
+TForm1::TForm1(const QString &databaseFile, QWidget *parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::TForm1>())
 {
@@ -69,7 +69,7 @@ TForm1::TForm1(QWidget *parent)
     ui->DBGrid1->setDataSource(&DataSource1);
     connectHandlers();
 
-    FormCreate();
+    FormCreate(databaseFile);
 }
 
 TForm1::~TForm1() = default;
@@ -164,11 +164,11 @@ void TForm1::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void TForm1::FormCreate()
+void TForm1::FormCreate(const QString &databaseFile)
 {
     try {
         setWindowTitle(windowTitle() + u' ' + softwareVersion());
-        m_workingCopy.make();
+        m_workingCopy.make(databaseFile);
         ADOConnection1.setDataSource(m_workingCopy.path());
         setStatusText(totalCountText(countRecipes(ADOQuery1)));
         Button_RefreshClick();

@@ -31,8 +31,9 @@ class TForm1 final : public QWidget
     Q_DISABLE_COPY_MOVE(TForm1)
 
 public:
-    // Runs FormCreate before it returns, as creating the window does.
-    explicit TForm1(QWidget *parent = nullptr);
+    // Runs FormCreate before it returns, as creating the window does. The working copy is made
+    // from databaseFile, a collection in the program's SQLite form, or else from the embedded one.
+    explicit TForm1(const QString &databaseFile = {}, QWidget *parent = nullptr);
     ~TForm1() override;
 
     // This window's working copy while it has one: each window has its own.
@@ -43,7 +44,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void FormCreate();
+    void FormCreate(const QString &databaseFile);
     void FormClose();
     void Button_CloseClick();
     void Button_RefreshClick();
