@@ -7,6 +7,11 @@
 
 class AdoQuery;
 
+// The columns of every statement below, in result order: table `data`'s own order.
+namespace RecipeColumn {
+enum : int { Number, Title, Text };
+}
+
 // The statements the window runs on its query. Each closes the query, replaces its statement
 // and opens it again; failures throw StoreError.
 
