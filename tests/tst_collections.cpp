@@ -228,7 +228,7 @@ void TestCollections::refused_data()
     QTest::newRow("empty") << QByteArray() << u"文件是空的（no bytes）"_s;
     QTest::newRow("not a database")
         << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
-        << u"既不是 Jet 或 SQLite 数据库，也不是合集文本（Collection source: not valid UTF-8）"_s;
+        << u"既不是 Jet 或 SQLite 数据库，也不是收藏的文本源（Collection source: not valid UTF-8）"_s;
     QTest::newRow("Jet, cut inside a page")
         << recipes.first(10000) << u"Jet 数据库不完整（10000 bytes, not whole 4096-byte pages）"_s;
     QTest::newRow("Jet, cut at a page")
@@ -291,13 +291,13 @@ void TestCollections::refused_data()
 
     QTest::newRow("text, not three fields")
         << QByteArray("1\t酒\n")
-        << u"既不是 Jet 或 SQLite 数据库，也不是合集文本（Collection source, line 1: expected 3 fields, found 2）"_s;
+        << u"既不是 Jet 或 SQLite 数据库，也不是收藏的文本源（Collection source, line 1: expected 3 fields, found 2）"_s;
     QTest::newRow("text, an id written with a plus")
         << QByteArray("+1\t酒\t方\n")
-        << u"既不是 Jet 或 SQLite 数据库，也不是合集文本（Collection source, line 1: the id is not a whole number）"_s;
+        << u"既不是 Jet 或 SQLite 数据库，也不是收藏的文本源（Collection source, line 1: the id is not a whole number）"_s;
     QTest::newRow("text, duplicate 编号")
         << QByteArray("1\t酒\t方\n1\t酒\t方\n")
-        << u"既不是 Jet 或 SQLite 数据库，也不是合集文本（Collection source, line 2: the id does not ascend）"_s;
+        << u"既不是 Jet 或 SQLite 数据库，也不是收藏的文本源（Collection source, line 2: the id does not ascend）"_s;
     QTest::newRow("text, a title over 255 characters")
         << u"1\t%1\t方\n"_s.arg(QString(256, u'酒')).toUtf8()
         << u"编号为 1 的记录：标题长于 255 个字符（title of 256 characters）"_s;
