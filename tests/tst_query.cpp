@@ -56,6 +56,7 @@ private slots:
     void deleteRemovesTheRow();
     void refusedEditStaysInEdit_data();
     void refusedEditStaysInEdit();
+    void changesGoToTheStatementsTable();
 
 private:
     QString titleInFile(qint64 id);
@@ -358,4 +359,37 @@ void TestQuery::refusedEditStaysInEdit()
 }
 
 QTEST_GUILESS_MAIN(TestQuery)
+// Edits go where the statement says, by the key it names, and nowhere else.
+void TestQuery::changesGoToTheStatementsTable()
+{
+    runOnDisk(m_connection->databaseFile(),
+        QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, note TEXT)"));
+    runOnDisk(m_connection->databaseFile(),
+        QStringLiteral("INSERT INTO notes VALUES (1, '旧'), (2, '留')"));
+    const EditTarget notes {QStringLiteral("notes"), QStringLiteral("id")};
+    const auto notesOnDisk = [&] {
+        AdoQuery reader(m_connection.get());
+        reader.setSql(QStringLiteral("Select id, note from notes order by id"), {}, notes);
+        reader.open();
+        QStringList out;
+        for (int row = 0; row < reader.recordCount(); ++row)
+            out << reader.value(row, 0).toString() + u'=' + reader.value(row, 1).toString();
+        return out;
+    };
+    m_query->setSql(QStringLiteral("Select id, note from notes order by id"), {}, notes);
+    m_query->open();
+    QVERIFY(!m_query->canModify(0));
+    m_query->setValue(1, QStringLiteral("新"));
+    m_query->post();
+    m_query->moveTo(1);
+    m_query->deleteCurrent();
+    m_query->append();
+    m_query->setValue(1, QStringLiteral("加"));
+    m_query->post();
+    QCOMPARE(m_query->value(1, 0).toLongLong(), 2); // the key the table gave it
+    QCOMPARE(notesOnDisk(), (QStringList {QStringLiteral("1=新"), QStringLiteral("2=加")}));
+    QCOMPARE(titleInFile(1), kFixture[0].title);
+    QCOMPARE(titleInFile(2), kFixture[1].title);
+}
+
 #include "tst_query.moc"
