@@ -285,13 +285,15 @@ public:
         for (int run = warmUps(); run < m_runs; ++run) {
             // Alternate rows: a click on the current cell would open its editor instead.
             const int row = 1 + (run + 1) % 2;
-            const QPoint where = m_grid->visualRect(m_grid->model()->index(row, 1)).center();
+            const QPoint where
+                = m_grid->visualRect(m_grid->model()->index(row, RecipeColumn::Title)).center();
             auto start = Clock::now();
             QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, where);
             m_panePaint.wait();
             const double program = msSince(start);
 
-            const QString text = formatRecipeText(m_grid->model()->index(row, 2).data().toString());
+            const QString text = formatRecipeText(
+                m_grid->model()->index(row, RecipeColumn::Text).data().toString());
             start = Clock::now();
             bare.setPlainText(text);
             barePaint.wait();
@@ -324,7 +326,7 @@ public:
     {
         for (int run = warmUps(); run < m_runs; ++run) {
             list();
-            m_grid->setCurrentIndex(m_grid->model()->index(0, 1));
+            m_grid->setCurrentIndex(m_grid->model()->index(0, RecipeColumn::Title));
             m_grid->scrollToTop();
             m_gridPaint.wait();
             QList<double> steps;

@@ -51,7 +51,7 @@ struct Fixture
     {
         const QString path = dir.filePath(QStringLiteral("KV.dll"));
         createCollectionDatabase(path, kRows);
-        connection.setDataSource(path);
+        connection.setDatabaseFile(path);
         require(sqlite3_open_v2(
                     QFile::encodeName(path).constData(), &reference, SQLITE_OPEN_READONLY, nullptr)
                 == SQLITE_OK,
@@ -107,7 +107,7 @@ QList<qint64> foundIds(const QString &keyword)
     openSearch(fixture().query, keyword);
     QList<qint64> out;
     for (int row = 0; row < fixture().query.recordCount(); ++row)
-        out.append(fixture().query.value(row, 0).toLongLong());
+        out.append(fixture().query.value(row, RecipeColumn::Number).toLongLong());
     std::sort(out.begin(), out.end());
     return out;
 }

@@ -21,10 +21,10 @@ AdoConnection::~AdoConnection()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-void AdoConnection::setDataSource(const QString &path)
+void AdoConnection::setDatabaseFile(const QString &path)
 {
     close();
-    m_dataSource = path;
+    m_databaseFile = path;
 }
 
 bool AdoConnection::isConnected() const
@@ -36,12 +36,12 @@ void AdoConnection::open()
 {
     if (isConnected())
         return;
-    if (m_dataSource.isEmpty())
+    if (m_databaseFile.isEmpty())
         throw StoreError(objectName() + QStringLiteral(": Missing Connection or ConnectionString"));
     QSqlDatabase db = database();
     // mode=rw: a working copy that has gone is an error, not a new empty database.
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-    db.setDatabaseName(QUrl::fromLocalFile(m_dataSource).toString(QUrl::FullyEncoded)
+    db.setDatabaseName(QUrl::fromLocalFile(m_databaseFile).toString(QUrl::FullyEncoded)
         + QStringLiteral("?mode=rw"));
     if (!db.open())
         throw StoreError(objectName() + QStringLiteral(": ") + db.lastError().text());

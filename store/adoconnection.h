@@ -16,8 +16,8 @@ public:
     ~AdoConnection() override;
 
     // The database file; until it is set the connection cannot open.
-    void setDataSource(const QString &path);
-    QString dataSource() const { return m_dataSource; }
+    void setDatabaseFile(const QString &path);
+    QString databaseFile() const { return m_databaseFile; }
 
     bool isConnected() const;
     // Throws StoreError.
@@ -31,5 +31,5 @@ public:
 
 private:
     const QString m_connectionName;
-    QString m_dataSource;
+    QString m_databaseFile;
 };

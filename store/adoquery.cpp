@@ -8,10 +8,6 @@
 
 namespace {
 
-// The collection has one table; every edit goes to it by its key.
-const QString kTable = QStringLiteral("data");
-const QString kKey = QStringLiteral("编号");
-
 const Utf8Text *textOf(const QVariant &cell)
 {
     return cell.metaType() == QMetaType::fromType<Utf8Text>()
@@ -32,10 +28,11 @@ AdoQuery::AdoQuery(AdoConnection *connection, QObject *parent)
 {
 }
 
-void AdoQuery::setSql(const QString &sql, const QVariantList &boundValues)
+void AdoQuery::setSql(const QString &sql, const QVariantList &boundValues, const EditTarget &target)
 {
     m_sql = sql;
     m_boundValues = boundValues;
+    m_target = target;
 }
 
 void AdoQuery::open()
@@ -69,7 +66,7 @@ void AdoQuery::close()
 {
     if (!isActive())
         return;
-    checkBrowseMode();
+    postPending();
     emit aboutToReset();
     m_fieldNames.clear();
     m_cells.clear();
@@ -109,13 +106,14 @@ void AdoQuery::moveTo(int row)
         return;
     // Leaving an inserted row that is dropped shifts the rows after it up by one.
     const bool dropsInsertAbove = m_state == State::Insert && !isModified() && m_current < row;
-    checkBrowseMode();
+    postPending();
     setCurrent(dropsInsertAbove ? row - 1 : row);
 }
 
 bool AdoQuery::canModify(int column) const
 {
-    return isActive() && column >= 0 && column < fieldCount() && m_fieldNames[column] != kKey;
+    return isActive() && column >= 0 && column < fieldCount()
+        && m_fieldNames[column] != m_target.key;
 }
 
 void AdoQuery::setValue(int column, const QVariant &value)
@@ -152,14 +150,14 @@ void AdoQuery::setValue(int column, const QVariant &value)
 void AdoQuery::insert()
 {
     checkActive();
-    checkBrowseMode();
+    postPending();
     insertAt(std::max(m_current, 0));
 }
 
 void AdoQuery::append()
 {
     checkActive();
-    checkBrowseMode();
+    postPending();
     insertAt(recordCount());
 }
 
@@ -200,7 +198,7 @@ void AdoQuery::postEdit()
     values.append(stored(m_current, key));
     SqliteStatement update(m_connection->handle(),
         QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-            .arg(quoted(kTable), assignments.join(u", "), quoted(kKey)),
+            .arg(quoted(m_target.table), assignments.join(u", "), quoted(m_target.key)),
         values);
     update.run();
     if (update.changes() != 1) {
@@ -209,9 +207,7 @@ void AdoQuery::postEdit()
                            "Some values may have been changed since it was last read"));
     }
     storeBuffer();
-    m_modified.clear();
-    setState(State::Browse);
-    emit rowChanged(m_current);
+    endEdit();
 }
 
 void AdoQuery::postInsert()
@@ -229,16 +225,14 @@ void AdoQuery::postInsert()
     }
     SqliteStatement insert(m_connection->handle(),
         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(quoted(kTable), columns.join(u", "),
+            .arg(quoted(m_target.table), columns.join(u", "),
                 QStringList(columns.size(), QStringLiteral("?")).join(u", ")),
         values);
     insert.run();
     if (!m_modified.contains(key))
         m_buffer[key] = insert.lastInsertRowId();
     storeBuffer();
-    m_modified.clear();
-    setState(State::Browse);
-    emit rowChanged(m_current);
+    endEdit();
 }
 
 void AdoQuery::cancel()
@@ -249,9 +243,7 @@ void AdoQuery::cancel()
         setState(State::Browse);
         removeRow(m_current);
     } else if (m_state == State::Edit) {
-        m_modified.clear();
-        setState(State::Browse);
-        emit rowChanged(m_current);
+        endEdit();
     }
 }
 
@@ -266,10 +258,18 @@ void AdoQuery::deleteCurrent()
     if (m_current < 0)
         return;
     SqliteStatement(m_connection->handle(),
-        QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoted(kTable), quoted(kKey)),
+        QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+            .arg(quoted(m_target.table), quoted(m_target.key)),
         {stored(m_current, keyColumn())})
         .run();
     removeRow(m_current);
+}
+
+void AdoQuery::endEdit()
+{
+    m_modified.clear();
+    setState(State::Browse);
+    emit rowChanged(m_current);
 }
 
 void AdoQuery::removeRow(int row)
@@ -305,7 +305,7 @@ void AdoQuery::checkActive() const
     }
 }
 
-void AdoQuery::checkBrowseMode()
+void AdoQuery::postPending()
 {
     if (m_state == State::Edit || m_state == State::Insert)
         post();
@@ -329,7 +329,7 @@ void AdoQuery::setCurrent(int row)
 
 int AdoQuery::keyColumn() const
 {
-    const int column = int(m_fieldNames.indexOf(kKey));
+    const int column = int(m_fieldNames.indexOf(m_target.key));
     if (column < 0)
         throw StoreError(
             QStringLiteral("Insufficient key column information for updating or refreshing"));

@@ -8,11 +8,20 @@
 
 class AdoConnection;
 
+// Where a data set's edits are posted: a table and the integer key column that finds a row in it.
+// Both are identifiers the program's own statements name, never outside input.
+struct EditTarget
+{
+    QString table;
+    QString key;
+};
+
 // A data set over one SQL statement, as the record list needs it.
 //
 // Opening takes a snapshot of every row, so the count is exact and moving is free. One row is
 // current. The current row can be edited, a row inserted or the current one deleted; each change
-// is posted to table `data` by its key `编号` with bound values and mirrored in the snapshot.
+// is posted to the statement's edit target by its key with bound values and mirrored in the
+// snapshot.
 // A pending edit is posted (or, when nothing changed, dropped) before the current row moves.
 // Every operation on a closed data set throws StoreError.
 class AdoQuery final : public QObject
@@ -26,8 +35,9 @@ public:
 
     explicit AdoQuery(AdoConnection *connection, QObject *parent = nullptr);
 
-    // The statement with its positional bound values; replace it only while closed.
-    void setSql(const QString &sql, const QVariantList &boundValues = {});
+    // The statement with its positional bound values and the table its rows are edited in;
+    // replace it only while closed.
+    void setSql(const QString &sql, const QVariantList &boundValues, const EditTarget &target);
     QString sql() const { return m_sql; }
     AdoConnection *connection() const { return m_connection; }
 
@@ -76,7 +86,8 @@ private:
     // The snapshot's value, texts decoded.
     QVariant stored(int row, int column) const;
     void checkActive() const;
-    void checkBrowseMode();
+    // Posts a pending edit or insert, so that the data set is back in Browse.
+    void postPending();
     void setState(State state);
     void setCurrent(int row);
     void insertAt(int row);
@@ -84,12 +95,15 @@ private:
     void postEdit();
     void postInsert();
     void removeRow(int row);
+    // Ends the edit of the current row, which the grid then shows anew.
+    void endEdit();
     // Writes the edit buffer into the snapshot's current row.
     void storeBuffer();
 
     AdoConnection *const m_connection;
     QString m_sql;
     QVariantList m_boundValues;
+    EditTarget m_target;
     State m_state = State::Inactive;
     QStringList m_fieldNames;
     // The snapshot, row after row; its texts live in m_texts.

@@ -4,10 +4,13 @@
 
 namespace {
 
+// The collection has one table, and every statement here reads it: edits go back to it.
+const EditTarget kRecipes {QStringLiteral("data"), QStringLiteral("编号")};
+
 void reopen(AdoQuery &query, const QString &sql, const QVariantList &boundValues = {})
 {
     query.close();
-    query.setSql(sql, boundValues);
+    query.setSql(sql, boundValues, kRecipes);
     query.open();
 }
 

@@ -7,7 +7,8 @@
 
 class AdoQuery;
 
-// The columns of every statement below, in result order: table `data`'s own order.
+// The columns of every statement below that reads recipes, in result order: table `data`'s own
+// order.
 namespace RecipeColumn {
 enum : int { Number, Title, Text };
 }

@@ -243,10 +243,12 @@ void TestCollection::initTestCase()
         QVERIFY(query.exec(u"SELECT 编号, 标题, 内容 FROM data ORDER BY 编号"_s));
         while (query.next()) {
             // Every check below reads the title: the shipped collection has none that is NULL.
-            QVERIFY2(!query.isNull(1), qPrintable(query.value(0).toString()));
-            Recipe recipe {query.value(0).toLongLong(), query.value(1).toString(), std::nullopt};
-            if (!query.isNull(2))
-                recipe.text = query.value(2).toString();
+            QVERIFY2(!query.isNull(RecipeColumn::Title),
+                qPrintable(query.value(RecipeColumn::Number).toString()));
+            Recipe recipe {query.value(RecipeColumn::Number).toLongLong(),
+                query.value(RecipeColumn::Title).toString(), std::nullopt};
+            if (!query.isNull(RecipeColumn::Text))
+                recipe.text = query.value(RecipeColumn::Text).toString();
             m_recipes << recipe;
         }
         QVERIFY(query.exec(u"SELECT seq FROM sqlite_sequence WHERE name = 'data'"_s));
@@ -634,7 +636,7 @@ void TestCollection::searches()
     QFETCH(QString, keyword);
     QFETCH(int, records);
     AdoConnection connection;
-    connection.setDataSource(m_copy);
+    connection.setDatabaseFile(m_copy);
     AdoQuery query(&connection);
     openSearch(query, keyword);
     QCOMPARE(query.recordCount(), records);
@@ -661,7 +663,7 @@ void TestCollection::searchesInEitherScript()
     QFETCH(QString, traditional);
     QFETCH(int, records);
     AdoConnection connection;
-    connection.setDataSource(m_copy);
+    connection.setDatabaseFile(m_copy);
     AdoQuery query(&connection);
     for (const QString &keyword : {simplified, traditional}) {
         openSearch(query, keyword);

@@ -23,7 +23,7 @@ QList<qint64> ids(const AdoQuery &query)
 {
     QList<qint64> out;
     for (int row = 0; row < query.recordCount(); ++row)
-        out.append(query.value(row, 0).toLongLong());
+        out.append(query.value(row, RecipeColumn::Number).toLongLong());
     return out;
 }
 
@@ -41,7 +41,7 @@ private slots:
     void snapshotKeepsEveryText();
     void closedDataSetRefuses_data();
     void closedDataSetRefuses();
-    void openWithoutDataSource();
+    void openWithoutDatabaseFile();
     void moveByClamps_data();
     void moveByClamps();
     void searchMatchesLikeLike_data();
@@ -56,6 +56,7 @@ private slots:
     void deleteRemovesTheRow();
     void refusedEditStaysInEdit_data();
     void refusedEditStaysInEdit();
+    void changesGoToTheStatementsTable();
 
 private:
     QString titleInFile(qint64 id);
@@ -72,7 +73,7 @@ void TestQuery::init()
     createCollectionDatabase(path, kFixture);
     m_connection = std::make_unique<AdoConnection>();
     m_connection->setObjectName(QStringLiteral("ADOConnection1"));
-    m_connection->setDataSource(path);
+    m_connection->setDatabaseFile(path);
     m_query = std::make_unique<AdoQuery>(m_connection.get());
     m_query->setObjectName(QStringLiteral("ADOQuery1"));
 }
@@ -86,7 +87,7 @@ void TestQuery::cleanup()
 
 QString TestQuery::titleInFile(qint64 id)
 {
-    return titleOnDisk(m_connection->dataSource(), id);
+    return titleOnDisk(m_connection->databaseFile(), id);
 }
 
 void TestQuery::openTakesSnapshot()
@@ -95,15 +96,15 @@ void TestQuery::openTakesSnapshot()
     openAllRecipes(*m_query);
     QCOMPARE(m_query->recordCount(), 5);
     QCOMPARE(m_query->fieldCount(), 3);
-    QCOMPARE(m_query->fieldName(0), QStringLiteral("编号"));
-    QCOMPARE(m_query->fieldName(1), QStringLiteral("标题"));
-    QCOMPARE(m_query->fieldName(2), QStringLiteral("内容"));
+    QCOMPARE(m_query->fieldName(RecipeColumn::Number), QStringLiteral("编号"));
+    QCOMPARE(m_query->fieldName(RecipeColumn::Title), QStringLiteral("标题"));
+    QCOMPARE(m_query->fieldName(RecipeColumn::Text), QStringLiteral("内容"));
     QCOMPARE(ids(*m_query), (QList<qint64> {1, 2, 3, 4, 5}));
     QCOMPARE(m_query->currentRow(), 0);
-    QVERIFY(m_query->value(1, 2).isNull());
+    QVERIFY(m_query->value(1, RecipeColumn::Text).isNull());
 
     // A snapshot: rows deleted behind its back are still there until it opens again.
-    runOnDisk(m_connection->dataSource(), QStringLiteral("DELETE FROM data"));
+    runOnDisk(m_connection->databaseFile(), QStringLiteral("DELETE FROM data"));
     QCOMPARE(m_query->recordCount(), 5);
     openListing(*m_query);
     QVERIFY(m_query->isEmpty());
@@ -127,15 +128,15 @@ void TestQuery::snapshotKeepsEveryText()
     }
     const QString path = m_dir->filePath(QStringLiteral("large.db"));
     createCollectionDatabase(path, recipes);
-    m_connection->setDataSource(path);
+    m_connection->setDatabaseFile(path);
 
     for (int round = 0; round < 2; ++round) { // a second snapshot in place of the first
         openListing(*m_query);
         QCOMPARE(m_query->recordCount(), recipes.size());
         for (int row = 0; row < recipes.size(); ++row) {
             const Recipe &recipe = recipes[row];
-            QCOMPARE(m_query->value(row, 1).toString(), recipe.title);
-            const QVariant text = m_query->value(row, 2);
+            QCOMPARE(m_query->value(row, RecipeColumn::Title).toString(), recipe.title);
+            const QVariant text = m_query->value(row, RecipeColumn::Text);
             QCOMPARE(text.isNull(), !recipe.text.has_value());
             if (recipe.text)
                 QCOMPARE(text.toString(), *recipe.text);
@@ -147,9 +148,10 @@ void TestQuery::closedDataSetRefuses_data()
 {
     QTest::addColumn<std::function<void(AdoQuery &)>>("operation");
     QTest::newRow("moveBy") << std::function<void(AdoQuery &)>([](AdoQuery &q) { q.moveBy(1); });
-    QTest::newRow("field") << std::function<void(AdoQuery &)>([](AdoQuery &q) { q.field(2); });
+    QTest::newRow("field") << std::function<void(AdoQuery &)>(
+        [](AdoQuery &q) { q.field(RecipeColumn::Text); });
     QTest::newRow("setValue") << std::function<void(AdoQuery &)>(
-        [](AdoQuery &q) { q.setValue(1, QStringLiteral("x")); });
+        [](AdoQuery &q) { q.setValue(RecipeColumn::Title, QStringLiteral("x")); });
     QTest::newRow("insert") << std::function<void(AdoQuery &)>([](AdoQuery &q) { q.insert(); });
     QTest::newRow("delete") << std::function<void(AdoQuery &)>(
         [](AdoQuery &q) { q.deleteCurrent(); });
@@ -167,7 +169,7 @@ void TestQuery::closedDataSetRefuses()
     }
 }
 
-void TestQuery::openWithoutDataSource()
+void TestQuery::openWithoutDatabaseFile()
 {
     AdoConnection unset;
     unset.setObjectName(QStringLiteral("ADOConnection1"));
@@ -260,24 +262,24 @@ void TestQuery::searchInEitherScript()
 void TestQuery::editIsPostedWhenTheRowIsLeft()
 {
     openListing(*m_query);
-    m_query->setValue(1, QStringLiteral("新人参酒"));
+    m_query->setValue(RecipeColumn::Title, QStringLiteral("新人参酒"));
     QCOMPARE(m_query->state(), AdoQuery::State::Edit);
-    QCOMPARE(m_query->value(0, 1).toString(), QStringLiteral("新人参酒"));
+    QCOMPARE(m_query->value(0, RecipeColumn::Title).toString(), QStringLiteral("新人参酒"));
     QCOMPARE(titleInFile(1), QStringLiteral("人参酒"));
     m_query->moveBy(1);
     QCOMPARE(m_query->state(), AdoQuery::State::Browse);
     QCOMPARE(titleInFile(1), QStringLiteral("新人参酒"));
     openListing(*m_query);
-    QCOMPARE(m_query->value(0, 1).toString(), QStringLiteral("新人参酒"));
+    QCOMPARE(m_query->value(0, RecipeColumn::Title).toString(), QStringLiteral("新人参酒"));
 }
 
 void TestQuery::cancelRestoresTheRow()
 {
     openListing(*m_query);
-    m_query->setValue(1, QStringLiteral("改了"));
+    m_query->setValue(RecipeColumn::Title, QStringLiteral("改了"));
     m_query->cancel();
     QCOMPARE(m_query->state(), AdoQuery::State::Browse);
-    QCOMPARE(m_query->value(0, 1).toString(), QStringLiteral("人参酒"));
+    QCOMPARE(m_query->value(0, RecipeColumn::Title).toString(), QStringLiteral("人参酒"));
     m_query->moveBy(1);
     QCOMPARE(titleInFile(1), QStringLiteral("人参酒"));
 }
@@ -285,9 +287,9 @@ void TestQuery::cancelRestoresTheRow()
 void TestQuery::keyCannotBeEdited()
 {
     openListing(*m_query);
-    QVERIFY(!m_query->canModify(0));
-    QVERIFY(m_query->canModify(1));
-    QVERIFY_THROWS_EXCEPTION(StoreError, m_query->setValue(0, 99));
+    QVERIFY(!m_query->canModify(RecipeColumn::Number));
+    QVERIFY(m_query->canModify(RecipeColumn::Title));
+    QVERIFY_THROWS_EXCEPTION(StoreError, m_query->setValue(RecipeColumn::Number, 99));
     QCOMPARE(m_query->state(), AdoQuery::State::Browse);
 }
 
@@ -298,9 +300,9 @@ void TestQuery::insertedRowGetsNextKey()
     m_query->insert();
     QCOMPARE(m_query->currentRow(), 2);
     QCOMPARE(m_query->recordCount(), 6);
-    m_query->setValue(1, QStringLiteral("新酒"));
+    m_query->setValue(RecipeColumn::Title, QStringLiteral("新酒"));
     m_query->post();
-    QCOMPARE(m_query->value(2, 0).toLongLong(), 6);
+    QCOMPARE(m_query->value(2, RecipeColumn::Number).toLongLong(), 6);
     QCOMPARE(titleInFile(6), QStringLiteral("新酒"));
     openListing(*m_query);
     QCOMPARE(ids(*m_query), (QList<qint64> {1, 2, 3, 4, 5, 6}));
@@ -313,7 +315,7 @@ void TestQuery::blankInsertedRowIsDropped()
     m_query->insert();
     m_query->moveTo(3); // the row that was at 3 before the blank row came
     QCOMPARE(m_query->recordCount(), 5);
-    QCOMPARE(m_query->value(m_query->currentRow(), 0).toLongLong(), 3);
+    QCOMPARE(m_query->value(m_query->currentRow(), RecipeColumn::Number).toLongLong(), 3);
     m_query->append();
     m_query->post();
     QCOMPARE(ids(*m_query), (QList<qint64> {1, 2, 3, 4, 5}));
@@ -343,7 +345,7 @@ void TestQuery::refusedEditStaysInEdit()
     QFETCH(bool, stored);
     openListing(*m_query);
     const QString title(length, u'酒');
-    m_query->setValue(1, title);
+    m_query->setValue(RecipeColumn::Title, title);
     if (stored) {
         m_query->moveBy(1);
         QCOMPARE(titleInFile(1), title);
@@ -352,9 +354,42 @@ void TestQuery::refusedEditStaysInEdit()
     QVERIFY_THROWS_EXCEPTION(StoreError, m_query->moveBy(1));
     QCOMPARE(m_query->currentRow(), 0);
     QCOMPARE(m_query->state(), AdoQuery::State::Edit);
-    QCOMPARE(m_query->value(0, 1).toString(), title);
+    QCOMPARE(m_query->value(0, RecipeColumn::Title).toString(), title);
     QCOMPARE(titleInFile(1), QStringLiteral("人参酒"));
 }
 
 QTEST_GUILESS_MAIN(TestQuery)
+// Edits go where the statement says, by the key it names, and nowhere else.
+void TestQuery::changesGoToTheStatementsTable()
+{
+    runOnDisk(m_connection->databaseFile(),
+        QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, note TEXT)"));
+    runOnDisk(m_connection->databaseFile(),
+        QStringLiteral("INSERT INTO notes VALUES (1, '旧'), (2, '留')"));
+    const EditTarget notes {QStringLiteral("notes"), QStringLiteral("id")};
+    const auto notesOnDisk = [&] {
+        AdoQuery reader(m_connection.get());
+        reader.setSql(QStringLiteral("Select id, note from notes order by id"), {}, notes);
+        reader.open();
+        QStringList out;
+        for (int row = 0; row < reader.recordCount(); ++row)
+            out << reader.value(row, 0).toString() + u'=' + reader.value(row, 1).toString();
+        return out;
+    };
+    m_query->setSql(QStringLiteral("Select id, note from notes order by id"), {}, notes);
+    m_query->open();
+    QVERIFY(!m_query->canModify(0));
+    m_query->setValue(1, QStringLiteral("新"));
+    m_query->post();
+    m_query->moveTo(1);
+    m_query->deleteCurrent();
+    m_query->append();
+    m_query->setValue(1, QStringLiteral("加"));
+    m_query->post();
+    QCOMPARE(m_query->value(1, 0).toLongLong(), 2); // the key the table gave it
+    QCOMPARE(notesOnDisk(), (QStringList {QStringLiteral("1=新"), QStringLiteral("2=加")}));
+    QCOMPARE(titleInFile(1), kFixture[0].title);
+    QCOMPARE(titleInFile(2), kFixture[1].title);
+}
+
 #include "tst_query.moc"

@@ -2,17 +2,22 @@
 // on the shipped collection.
 #include "adoquery.h"
 #include "datasource.h"
+#include "dbgrid.h"
+#include "recipequeries.h"
 #include "support/messageboxcloser.h"
 #include "support/testmain.h"
 #include "support/windowfixture.h"
 
+#include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -55,6 +60,26 @@ void hear(QAccessibleEvent *event)
         accessible ? accessible->text(QAccessible::Name) : QString()});
 }
 
+// Whether the spied headerDataChanged told the view that row's marker changed.
+bool headerAnnounced(const QSignalSpy &spy, int row)
+{
+    return std::any_of(spy.cbegin(), spy.cend(), [row](const QList<QVariant> &change) {
+        return change[0].value<Qt::Orientation>() == Qt::Vertical && change[1].toInt() <= row
+            && row <= change[2].toInt();
+    });
+}
+
+// Whether the spied dataChanged told the view that the cell changed.
+bool cellAnnounced(const QSignalSpy &spy, const QModelIndex &cell)
+{
+    return std::any_of(spy.cbegin(), spy.cend(), [&cell](const QList<QVariant> &change) {
+        const auto topLeft = change[0].value<QModelIndex>();
+        const auto bottomRight = change[1].value<QModelIndex>();
+        return topLeft.row() <= cell.row() && cell.row() <= bottomRight.row()
+            && topLeft.column() <= cell.column() && cell.column() <= bottomRight.column();
+    });
+}
+
 } // namespace
 
 class TestRecordList final : public WindowTest
@@ -62,6 +87,8 @@ class TestRecordList final : public WindowTest
     Q_OBJECT
 
 private slots:
+    void init();
+
     void startUpLists();
     void search_data();
     void search();
@@ -88,22 +115,33 @@ private slots:
     void insertedRowAppearsAtTheEndWithNextNumber();
     void tabWalksRowsAndAppends();
     void overlongTitleIsRefused();
+    void aReplacedModelNoLongerMovesTheList();
 
 private:
     void typeIntoTitle(int row, const QString &text);
     void columnsArranged();
 };
 
+// Every test runs with the model checked: each change it makes is announced as Qt's views expect.
+void TestRecordList::init()
+{
+    WindowTest::init();
+    QAbstractItemModel *model = m_ui->grid()->model();
+    new QAbstractItemModelTester(
+        model, QAbstractItemModelTester::FailureReportingMode::QtTest, model);
+}
+
 void TestRecordList::columnsArranged()
 {
     QTableView *grid = m_ui->grid();
     QCOMPARE(grid->model()->columnCount(), 3);
-    QVERIFY(grid->isColumnHidden(0));
-    QVERIFY(!grid->isColumnHidden(1));
-    QVERIFY(grid->isColumnHidden(2));
-    QCOMPARE(grid->columnWidth(1), 300);
+    QVERIFY(grid->isColumnHidden(RecipeColumn::Number));
+    QVERIFY(!grid->isColumnHidden(RecipeColumn::Title));
+    QVERIFY(grid->isColumnHidden(RecipeColumn::Text));
+    QCOMPARE(grid->columnWidth(RecipeColumn::Title), 300);
     QVERIFY(grid->horizontalScrollBar()->maximum() > 0); // wider than the list: it scrolls
-    QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("标题"));
+    QCOMPARE(grid->model()->headerData(RecipeColumn::Title, Qt::Horizontal).toString(),
+        QStringLiteral("标题"));
 }
 
 void TestRecordList::startUpLists()
@@ -111,7 +149,7 @@ void TestRecordList::startUpLists()
     QCOMPARE(m_ui->status(), kAll);
     QCOMPARE(m_ui->rows(), 955);
     columnsArranged();
-    QCOMPARE(m_ui->grid()->currentIndex(), m_ui->grid()->model()->index(0, 0));
+    QCOMPARE(m_ui->grid()->currentIndex(), m_ui->grid()->model()->index(0, RecipeColumn::Number));
     QCOMPARE(m_ui->indicator(0), QStringLiteral("▸"));
     QCOMPARE(m_ui->indicator(1), QString());
 }
@@ -387,14 +425,20 @@ void TestRecordList::followsTheCurrentRow()
         m_ui->click(open);
     QTableView *grid = m_ui->grid();
     grid->setFocus();
-    QCOMPARE(grid->currentIndex(), grid->model()->index(0, 0)); // the hidden number cell
+    // The hidden number cell.
+    QCOMPARE(grid->currentIndex(), grid->model()->index(0, RecipeColumn::Number));
 
+    const QSignalSpy markers(grid->model(), &QAbstractItemModel::headerDataChanged);
     move(*m_ui);
     const int row = grid->currentIndex().row();
     QVERIFY2(row >= atLeast && row <= atMost, qPrintable(QString::number(row)));
-    QCOMPARE(grid->currentIndex().column(), 0); // still hidden: the first click still counts
+    // Still hidden: the first click still counts.
+    QCOMPARE(grid->currentIndex().column(), RecipeColumn::Number);
     QCOMPARE(grid->selectionModel()->selectedIndexes(), QModelIndexList {grid->currentIndex()});
     QCOMPARE(m_ui->indicator(row), QStringLiteral("▸"));
+    // The list repaints a marker only when told: where it went and where it was.
+    QVERIFY(headerAnnounced(markers, row));
+    QVERIFY(headerAnnounced(markers, 0));
     QVERIFY(m_ui->currentRowInView());
     QCOMPARE(grid->horizontalScrollBar()->value(), 0);
     QCOMPARE(m_ui->pane()->toPlainText(), QString());
@@ -420,11 +464,11 @@ void TestRecordList::typingOnTheHiddenCellDoesNothing()
     grid->setFocus();
     const QString title = m_ui->title(0);
     WindowDriver::type(grid, typed);
-    QCOMPARE(grid->currentIndex(), grid->model()->index(0, 0));
+    QCOMPARE(grid->currentIndex(), grid->model()->index(0, RecipeColumn::Number));
     QVERIFY(!m_ui->editor());
     QCOMPARE(m_ui->indicator(0), QStringLiteral("▸"));
     QCOMPARE(m_ui->title(0), title);
-    QCOMPARE(grid->model()->index(0, 0).data().toInt(), 1);
+    QCOMPARE(grid->model()->index(0, RecipeColumn::Number).data().toInt(), 1);
 }
 
 void TestRecordList::typeIntoTitle(int row, const QString &text)
@@ -441,10 +485,14 @@ void TestRecordList::typeIntoTitle(int row, const QString &text)
 void TestRecordList::editedTitleIsPostedAndSurvivesListing()
 {
     const QString before = m_ui->title(0);
+    const QModelIndex title = m_ui->grid()->model()->index(0, RecipeColumn::Title);
+    const QSignalSpy cells(m_ui->grid()->model(), &QAbstractItemModel::dataChanged);
     typeIntoTitle(0, QStringLiteral("新编药酒"));
+    QVERIFY(cellAnnounced(cells, title));
     QCOMPARE(m_ui->title(0), QStringLiteral("新编药酒"));
     QCOMPARE(m_ui->indicator(0), QStringLiteral("I"));
-    QCOMPARE(titleOnDisk(m_fixture->window.workingCopyPath(), 1), before); // not yet: the row was not left
+    QCOMPARE(titleOnDisk(m_fixture->window.workingCopyPath(), 1),
+        before); // not yet: the row was not left
     QTest::keyClick(m_ui->grid(), Qt::Key_Down);
     QCOMPARE(titleOnDisk(m_fixture->window.workingCopyPath(), 1), QStringLiteral("新编药酒"));
     QCOMPARE(m_ui->indicator(1), QStringLiteral("▸"));
@@ -465,7 +513,9 @@ void TestRecordList::escapeUndoes()
 
     typeIntoTitle(0, QStringLiteral("另一个名字"));
     QCOMPARE(m_ui->title(0), QStringLiteral("另一个名字"));
+    const QSignalSpy cells(m_ui->grid()->model(), &QAbstractItemModel::dataChanged);
     QTest::keyClick(m_ui->grid(), Qt::Key_Escape); // the row's edit goes
+    QVERIFY(cellAnnounced(cells, m_ui->grid()->model()->index(0, RecipeColumn::Title)));
     QCOMPARE(m_ui->title(0), before);
     QCOMPARE(m_ui->indicator(0), QStringLiteral("▸"));
     QTest::keyClick(m_ui->grid(), Qt::Key_Down);
@@ -500,10 +550,15 @@ void TestRecordList::deleteAsksFirst()
 void TestRecordList::insertedRowAppearsAtTheEndWithNextNumber()
 {
     m_ui->clickTitle(3);
+    const QSignalSpy markers(m_ui->grid()->model(), &QAbstractItemModel::headerDataChanged);
     QTest::keyClick(m_ui->grid(), Qt::Key_Insert);
     QCOMPARE(m_ui->rows(), 956);
     QCOMPARE(m_ui->grid()->currentIndex().row(), 3);
     QCOMPARE(m_ui->indicator(3), QStringLiteral("*"));
+    QVERIFY(headerAnnounced(markers, 3));
+    // The row that was current moved down to 4 and lost its marker.
+    QCOMPARE(m_ui->indicator(4), QString());
+    QVERIFY(headerAnnounced(markers, 4));
     QCOMPARE(m_ui->title(3), QString());
     WindowDriver::type(m_ui->grid(), QStringLiteral("自"));
     WindowDriver::type(m_ui->editor(), QStringLiteral("制酒"));
@@ -514,7 +569,7 @@ void TestRecordList::insertedRowAppearsAtTheEndWithNextNumber()
     m_ui->click(QStringLiteral("Button_Refresh"));
     QCOMPARE(m_ui->rows(), 956);
     QCOMPARE(m_ui->title(955), QStringLiteral("自制酒"));
-    QCOMPARE(m_ui->grid()->model()->index(955, 0).data().toInt(), 956);
+    QCOMPARE(m_ui->grid()->model()->index(955, RecipeColumn::Number).data().toInt(), 956);
 }
 
 void TestRecordList::tabWalksRowsAndAppends()
@@ -522,11 +577,11 @@ void TestRecordList::tabWalksRowsAndAppends()
     QTableView *grid = m_ui->grid();
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Tab); // from the hidden number cell to the title
-    QCOMPARE(grid->currentIndex(), grid->model()->index(0, 1));
+    QCOMPARE(grid->currentIndex(), grid->model()->index(0, RecipeColumn::Title));
     QTest::keyClick(grid, Qt::Key_Tab);
-    QCOMPARE(grid->currentIndex(), grid->model()->index(1, 1));
+    QCOMPARE(grid->currentIndex(), grid->model()->index(1, RecipeColumn::Title));
     QTest::keyClick(grid, Qt::Key_Backtab);
-    QCOMPARE(grid->currentIndex(), grid->model()->index(0, 1));
+    QCOMPARE(grid->currentIndex(), grid->model()->index(0, RecipeColumn::Title));
     QCOMPARE(QApplication::focusWidget(), grid);
 
     QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
@@ -563,5 +618,27 @@ void TestRecordList::overlongTitleIsRefused()
 }
 
 FANGXIA_WINDOW_TEST_MAIN(TestRecordList)
+
+void TestRecordList::aReplacedModelNoLongerMovesTheList()
+{
+    auto *grid = qobject_cast<DBGrid *>(m_ui->grid());
+    QVERIFY(grid);
+    DataSource *shown = grid->dataSource();
+    AdoQuery otherSet(shown->dataSet()->connection());
+    openAllRecipes(otherSet);
+    DataSource other(&otherSet);
+    grid->setDataSource(&other);
+    grid->setDataSource(shown);
+    const QPersistentModelIndex current = grid->currentIndex();
+
+    otherSet.moveTo(5);
+    QCOMPARE(grid->currentIndex(), current);
+    QCOMPARE(shown->dataSet()->currentRow(), 0);
+
+    const QSignalSpy moves(grid->selectionModel(), &QItemSelectionModel::currentChanged);
+    shown->dataSet()->moveTo(7);
+    QCOMPARE(grid->currentIndex().row(), 7);
+    QCOMPARE(moves.size(), 1);
+}
 
 #include "tst_recordlist.moc"

@@ -16,10 +16,20 @@ DataSource::DataSource(AdoQuery *dataSet, QObject *parent)
     });
     connect(dataSet, &AdoQuery::rowAboutToBeInserted, this,
         [this](int row) { beginInsertRows({}, row, row); });
-    connect(dataSet, &AdoQuery::rowInserted, this, &DataSource::endInsertRows);
+    connect(dataSet, &AdoQuery::rowInserted, this, [this](int row) {
+        if (m_indicatorRow >= row)
+            ++m_indicatorRow;
+        endInsertRows();
+    });
     connect(dataSet, &AdoQuery::rowAboutToBeRemoved, this,
         [this](int row) { beginRemoveRows({}, row, row); });
-    connect(dataSet, &AdoQuery::rowRemoved, this, &DataSource::endRemoveRows);
+    connect(dataSet, &AdoQuery::rowRemoved, this, [this](int row) {
+        if (m_indicatorRow == row)
+            m_indicatorRow = -1;
+        else if (m_indicatorRow > row)
+            --m_indicatorRow;
+        endRemoveRows();
+    });
     connect(dataSet, &AdoQuery::rowChanged, this,
         [this](int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); });
     connect(dataSet, &AdoQuery::currentRowChanged, this, &DataSource::indicatorChanged);

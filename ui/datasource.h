@@ -29,5 +29,7 @@ private:
     void indicatorChanged(int row);
 
     AdoQuery *const m_dataSet;
+    // The row whose header shows the marker, kept in step as rows come and go, so that a move
+    // announces the row it leaves as well as the one it reaches.
     int m_indicatorRow = -1;
 };

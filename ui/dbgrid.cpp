@@ -113,6 +113,9 @@ DBGrid::DBGrid(QWidget *parent)
 
 void DBGrid::setDataSource(DataSource *dataSource)
 {
+    // The list follows one data set: the one it shows.
+    if (m_dataSource)
+        disconnect(dataSet(), nullptr, this, nullptr);
     m_dataSource = dataSource;
     setModel(dataSource);
     QItemSelectionModel *plain = selectionModel();

@@ -169,7 +169,7 @@ void TForm1::FormCreate(const QString &databaseFile)
     try {
         setWindowTitle(windowTitle() + u' ' + softwareVersion());
         m_workingCopy.make(databaseFile);
-        ADOConnection1.setDataSource(m_workingCopy.path());
+        ADOConnection1.setDatabaseFile(m_workingCopy.path());
         setStatusText(totalCountText(countRecipes(ADOQuery1)));
         Button_RefreshClick();
         installWheelHook();
@@ -255,7 +255,7 @@ void TForm1::Label14Click()
 
 void TForm1::DBGrid1CellClick(int /*column*/)
 {
-    ui->Memo_Info->setPlainText(formatRecipeText(ADOQuery1.field(2).toString()));
+    ui->Memo_Info->setPlainText(formatRecipeText(ADOQuery1.field(RecipeColumn::Text).toString()));
 }
 
 void TForm1::Button_CopyClick()
@@ -339,9 +339,9 @@ void TForm1::searchFor(const QString &keyword)
 // The list shows titles only: the number and the text stay in the data set for the handlers.
 void TForm1::arrangeColumns()
 {
-    ui->DBGrid1->setColumnHidden(0, true);
-    ui->DBGrid1->setColumnHidden(2, true);
-    ui->DBGrid1->setColumnWidth(1, kTitleColumnWidth);
+    ui->DBGrid1->setColumnHidden(RecipeColumn::Number, true);
+    ui->DBGrid1->setColumnHidden(RecipeColumn::Text, true);
+    ui->DBGrid1->setColumnWidth(RecipeColumn::Title, kTitleColumnWidth);
 }
 
 void TForm1::setStatusText(const QString &text)

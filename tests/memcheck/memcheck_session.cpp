@@ -2,6 +2,7 @@
 // memcheck sees every allocation of it and every release at exit. Exits non-zero when a step
 // does not do what a user would see it do.
 #include "application.h"
+#include "recipequeries.h"
 #include "startup.h"
 #include "tform1.h"
 
@@ -44,7 +45,7 @@ bool session(TForm1 &form, const QStringList &boxes)
         return false;
 
     // A row other than the current one: a click there moves to it and shows it.
-    const QModelIndex title = grid->model()->index(1, 1);
+    const QModelIndex title = grid->model()->index(1, RecipeColumn::Title);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(title).center());
     if (!step(pane->toPlainText().contains(kKeyword), "show"))
         return false;
