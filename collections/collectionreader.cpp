@@ -16,7 +16,8 @@ QList<CollectionRow> readSourceCollection(const QByteArray &bytes)
         recipes = parseCollectionSource(bytes);
     } catch (const StoreError &e) {
         throw CollectionError(
-            QStringLiteral("既不是 Jet 或 SQLite 数据库，也不是收藏的文本源（%1）").arg(e.message()));
+            QStringLiteral("既不是 Jet 或 SQLite 数据库，也不是收藏的文本源（%1）")
+                .arg(e.message()));
     }
     QList<CollectionRow> rows;
     rows.reserve(recipes.size());

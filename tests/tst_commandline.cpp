@@ -243,8 +243,9 @@ void TestCommandLine::refusesBadFiles_data()
     const QByteArray jet = contentsOf(fixture("jet4/recipes-v2000.mdb"));
     QTest::newRow("not a database")
         << QStringLiteral("notes.mdb") << QByteArray("hello\n")
-        << QStringLiteral("既不是 Jet 或 SQLite 数据库，也不是收藏的文本源（Collection source, line 1: "
-                          "expected 3 fields, found 1）");
+        << QStringLiteral(
+               "既不是 Jet 或 SQLite 数据库，也不是收藏的文本源（Collection source, line 1: "
+               "expected 3 fields, found 1）");
     QTest::newRow("truncated Jet file") << QStringLiteral("cut.mdb") << jet.left(jet.size() / 3)
                                         << QStringLiteral("表 data 的结构无法读出");
     QTest::newRow("duplicate 编号") << QStringLiteral("twice.sqlite") << QByteArray("<twice>")
