@@ -38,7 +38,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const QString kListingSql = QStringLiteral("Select 编号,标题,内容 from data");
 // The search statement as it was before a keyword had forms in both scripts: one LIKE for each
 // column, the baseline that searching for two forms is held to.
 const QString kOneFormLikeSql
@@ -227,7 +226,7 @@ public:
         if (opened != SQLITE_OK)
             fail(QString::fromUtf8(sqlite3_errmsg(db)));
         registerRecipeContains(db);
-        m_records = bareQuery(m_db.get(), kListingSql);
+        m_records = bareQuery(m_db.get(), listingStatement());
         m_texts = textsOf(db);
     }
 
@@ -312,7 +311,7 @@ public:
             list();
             const double program = msSince(start);
             start = Clock::now();
-            const int rows = bareQuery(m_db.get(), kListingSql);
+            const int rows = bareQuery(m_db.get(), listingStatement());
             const double baseline = msSince(start);
             if (m_status->text() != QStringLiteral("共%1条信息").arg(rows))
                 fail(QStringLiteral("the listing did not show its count"));

@@ -27,9 +27,14 @@ void openAllRecipes(AdoQuery &query)
     reopen(query, QStringLiteral("Select * from data"));
 }
 
+QString listingStatement()
+{
+    return QStringLiteral("Select 编号,标题,内容 from data");
+}
+
 void openListing(AdoQuery &query)
 {
-    reopen(query, QStringLiteral("Select 编号,标题,内容 from data"));
+    reopen(query, listingStatement());
 }
 
 BoundStatement searchStatement(const QString &keyword, const ScriptForms &forms)

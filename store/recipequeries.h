@@ -24,6 +24,7 @@ int countRecipes(AdoQuery &query);
 void openAllRecipes(AdoQuery &query);
 
 // Every recipe by naming its columns: the listing command.
+QString listingStatement();
 void openListing(AdoQuery &query);
 
 // A statement with its positional bound values.
