@@ -9,6 +9,7 @@
 #include "recipetext.h"
 #include "shownprobe.h"
 #include "startup.h"
+#include "support/messageboxcloser.h"
 #include "tform1.h"
 
 #include <QFile>
@@ -19,8 +20,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
-#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -88,32 +87,6 @@ protected:
 
 private:
     bool m_painted = false;
-};
-
-// Answers each message box as soon as it is on screen, as a user would, and keeps its text.
-class BoxAnswerer final : public QObject
-{
-public:
-    BoxAnswerer()
-    {
-        connect(&m_timer, &QTimer::timeout, this, &BoxAnswerer::poll);
-        m_timer.start(0);
-    }
-
-    QStringList take() { return std::exchange(m_texts, {}); }
-
-private:
-    void poll()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->windowHandle() || !box->windowHandle()->isExposed())
-            return;
-        m_texts.append(box->text());
-        box->accept();
-    }
-
-    QTimer m_timer;
-    QStringList m_texts;
 };
 
 // The baseline of a command that reads: the statement prepared, bound and stepped through to
@@ -207,7 +180,7 @@ T *control(QWidget &window, const char *name)
 class Bench
 {
 public:
-    Bench(TForm1 &form, BoxAnswerer &answerer, int runs)
+    Bench(TForm1 &form, MessageBoxCloser &answerer, int runs)
         : m_runs(runs)
         , m_answerer(answerer)
         , m_keyword(control<QLineEdit>(form, "searchkeyword"))
@@ -361,7 +334,7 @@ private:
     }
 
     const int m_runs;
-    BoxAnswerer &m_answerer;
+    MessageBoxCloser &m_answerer;
     QLineEdit *const m_keyword;
     QPushButton *const m_search;
     QPushButton *const m_refresh;
@@ -386,7 +359,7 @@ int main(int argc, char *argv[])
     if (runs < 1)
         fail(QStringLiteral("usage: commands [RUNS]"));
 
-    BoxAnswerer answerer;
+    MessageBoxCloser answerer(QMessageBox::Ok, std::chrono::milliseconds(0));
     TForm1 form;
     form.show();
     bool shown = false;

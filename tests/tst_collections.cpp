@@ -7,11 +7,12 @@
 #include "collectionsource.h"
 #include "jetdecode.h"
 #include "jettable.h"
+#include "support/files.h"
+#include "support/scopedstate.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,14 +30,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kFixtures = QStringLiteral(FANGXIA_FIXTURES "/jet4");
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(path));
-    return file.readAll();
-}
 
 // A value as the expected files write it.
 QJsonValue expectedForm(const QVariant &value, int type)
@@ -122,7 +115,6 @@ class TestCollections : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void jetTables_data();
     void jetTables();
     void refused_data();
@@ -134,13 +126,11 @@ private slots:
     void jetText();
     void longValues_data();
     void longValues();
-};
 
-void TestCollections::initTestCase()
-{
+private:
     // libmdb would give the names in this encoding, and 编号 would not be found.
-    qputenv("MDBICONV", "GB18030");
-}
+    ScopedEnvironment m_encoding {"MDBICONV", "GB18030"};
+};
 
 void TestCollections::jetTables_data()
 {

@@ -2,6 +2,7 @@
 // its exit status, and what it writes; and the isolated reader behind it, which refuses every
 // bad file without leaving anything behind.
 #include "collectionsource.h"
+#include "support/files.h"
 #include "support/testenv.h"
 
 #include <QProcess>
@@ -21,21 +22,6 @@ struct Run
     QString err;
 };
 
-QByteArray contentsOf(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll();
-}
-
-void write(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
 QString fixture(const char *name)
 {
     return QStringLiteral(FANGXIA_FIXTURES "/") + QLatin1String(name);
@@ -49,8 +35,8 @@ QString programFixture(const char *name)
 // A program whose resource's size, beside its address in the data entry, reaches past the file.
 QByteArray resourcePastTheEnd()
 {
-    QByteArray exe = contentsOf(programFixture("collection-pe32.exe"));
-    const quint32 size = quint32(contentsOf(fixture("jet4/recipes-v2000.mdb")).size());
+    QByteArray exe = readFile(programFixture("collection-pe32.exe"));
+    const quint32 size = quint32(readFile(fixture("jet4/recipes-v2000.mdb")).size());
     const qsizetype at = exe.indexOf(QByteArray(reinterpret_cast<const char *>(&size), 4));
     qToLittleEndian<quint32>(0x7fff0000, exe.data() + at);
     return exe;
@@ -187,18 +173,18 @@ void TestCommandLine::convertsTheShippedCollectionExactly()
     QCOMPARE(toSource.err, QString());
     QCOMPARE(toSource.out, QStringLiteral("已转换 955 条信息\n"));
     QCOMPARE(toSource.status, 0);
-    QCOMPARE(contentsOf(output(QStringLiteral("a.tsv"))), contentsOf(source));
+    QCOMPARE(readFile(output(QStringLiteral("a.tsv"))), readFile(source));
 
     // The same database as the build embeds, and back again to the same source.
     const Run toDatabase
         = run({QStringLiteral("--convert"), source, output(QStringLiteral("b.sqlite"))});
     QCOMPARE(toDatabase.status, 0);
-    QCOMPARE(contentsOf(output(QStringLiteral("b.sqlite"))),
-        contentsOf(QStringLiteral(FANGXIA_EMBEDDED_DATABASE)));
+    QCOMPARE(readFile(output(QStringLiteral("b.sqlite"))),
+        readFile(QStringLiteral(FANGXIA_EMBEDDED_DATABASE)));
     const Run back = run({QStringLiteral("--convert"), output(QStringLiteral("b.sqlite")),
         output(QStringLiteral("c.TSV"))});
     QCOMPARE(back.status, 0);
-    QCOMPARE(contentsOf(output(QStringLiteral("c.TSV"))), contentsOf(source));
+    QCOMPARE(readFile(output(QStringLiteral("c.TSV"))), readFile(source));
     QCOMPARE(filesBelow(m_outputs->path()),
         QStringList(
             {QStringLiteral("a.tsv"), QStringLiteral("b.sqlite"), QStringLiteral("c.TSV")}));
@@ -216,11 +202,12 @@ void TestCommandLine::convertsEveryForm_data()
 void TestCommandLine::convertsEveryForm()
 {
     QFETCH(QString, file);
+    const QByteArray read = readFile(file);
     const Run toSource = run({QStringLiteral("--convert"), file, output(QStringLiteral("a.tsv"))});
     QCOMPARE(toSource.err, QString());
     QCOMPARE(toSource.out, QStringLiteral("已转换 11 条信息\n"));
     QCOMPARE(toSource.status, 0);
-    const QByteArray source = contentsOf(output(QStringLiteral("a.tsv")));
+    const QByteArray source = readFile(output(QStringLiteral("a.tsv")));
     const QList<Recipe> recipes = parseCollectionSource(source);
     QCOMPARE(recipes.size(), 11);
     QCOMPARE(recipes.first().id, 1);
@@ -231,8 +218,8 @@ void TestCommandLine::convertsEveryForm()
     const Run back = run({QStringLiteral("--convert"), output(QStringLiteral("b.db")),
         output(QStringLiteral("c.tsv"))});
     QCOMPARE(back.status, 0);
-    QCOMPARE(contentsOf(output(QStringLiteral("c.tsv"))), source);
-    QCOMPARE(contentsOf(file).isEmpty(), false); // the file read is left as it was
+    QCOMPARE(readFile(output(QStringLiteral("c.tsv"))), source);
+    QCOMPARE(readFile(file), read); // the file read is left as it was
 }
 
 void TestCommandLine::refusesBadFiles_data()
@@ -240,7 +227,7 @@ void TestCommandLine::refusesBadFiles_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
-    const QByteArray jet = contentsOf(fixture("jet4/recipes-v2000.mdb"));
+    const QByteArray jet = readFile(fixture("jet4/recipes-v2000.mdb"));
     QTest::newRow("not a database")
         << QStringLiteral("notes.mdb") << QByteArray("hello\n")
         << QStringLiteral(
@@ -251,7 +238,7 @@ void TestCommandLine::refusesBadFiles_data()
     QTest::newRow("duplicate 编号") << QStringLiteral("twice.sqlite") << QByteArray("<twice>")
                                     << QStringLiteral("编号为 1 的记录：编号重复（duplicate id）");
     QTest::newRow("program file without the collection")
-        << QStringLiteral("other.exe") << contentsOf(programFixture("other-pe32plus.exe"))
+        << QStringLiteral("other.exe") << readFile(programFixture("other-pe32plus.exe"))
         << QStringLiteral(
                "程序文件中没有收藏的数据库（找不到类型 MDB、名称 _ 的资源：没有类型 MDB）");
     QTest::newRow("program file whose resource points past its end") << QStringLiteral(
@@ -290,19 +277,19 @@ void TestCommandLine::refusesBadFiles()
     else if (bytes == "<fifo>")
         QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
     else if (bytes == "<2 GiB>") {
-        write(file, {});
+        writeFile(file, {});
         QVERIFY(QFile(file).resize(qint64(2) << 30)); // sparse: no disk used
     } else if (bytes == "<twice>") {
         runOnDisk(file, QStringLiteral("CREATE TABLE data (编号 INTEGER, 标题 TEXT, 内容 TEXT)"));
         runOnDisk(
             file, QStringLiteral("INSERT INTO data VALUES (1, '酒一', NULL), (1, '酒二', '')"));
     } else if (bytes != "<none>")
-        write(file, bytes);
+        writeFile(file, bytes);
     const QStringList before = filesBelow(m_inputs->path());
 
     for (const char *form : {"kept.tsv", "kept.sqlite"}) {
         const QString out = output(QLatin1String(form));
-        write(out, "what was there before");
+        writeFile(out, "what was there before");
         const Run result = run({QStringLiteral("--convert"), file, out});
         QCOMPARE(result.status, 1);
         QCOMPARE(result.out, QString());
@@ -310,7 +297,7 @@ void TestCommandLine::refusesBadFiles()
         QVERIFY2(result.err.startsWith(said), qPrintable(result.err));
         QVERIFY2(result.err.contains(reason), qPrintable(result.err));
         QCOMPARE(result.err.count(u'\n'), 1);
-        QCOMPARE(contentsOf(out), QByteArray("what was there before"));
+        QCOMPARE(readFile(out), QByteArray("what was there before"));
     }
     QCOMPARE(filesBelow(m_outputs->path()),
         QStringList({QStringLiteral("kept.sqlite"), QStringLiteral("kept.tsv")}));
@@ -336,7 +323,7 @@ void TestCommandLine::refusedWindowShowsTheBoxAndEnds()
 void TestCommandLine::windowWorksOnTheFilesCollection()
 {
     const QString file = input(QStringLiteral("mine.tsv"));
-    write(file, "7\t自家酒\t【配方】人参\n9\t第二方\t\\N\n");
+    writeFile(file, "7\t自家酒\t【配方】人参\n9\t第二方\t\\N\n");
     QProcess program;
     QProcessEnvironment env = environment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -356,7 +343,7 @@ void TestCommandLine::windowWorksOnTheFilesCollection()
     ::kill(pid_t(program.processId()), SIGTERM);
     QVERIFY(program.waitForFinished(20000));
     QCOMPARE(program.exitCode(), 0);
-    QCOMPARE(contentsOf(file), QByteArray("7\t自家酒\t【配方】人参\n9\t第二方\t\\N\n"));
+    QCOMPARE(readFile(file), QByteArray("7\t自家酒\t【配方】人参\n9\t第二方\t\\N\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

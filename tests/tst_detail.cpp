@@ -1,4 +1,5 @@
 // Reading a recipe: the rewrite of the stored text, which clicks show it, and copying it.
+#include "recipequeries.h"
 #include "recipetext.h"
 #include "support/messageboxcloser.h"
 #include "support/testmain.h"
@@ -11,21 +12,30 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 const QString kCopied = QStringLiteral("该信息已经拷贝到剪切板.");
 const QString kNothingToCopy = QStringLiteral("请选择一条信息再复制！");
 const QString kSite = QStringLiteral("http://" FANGXIA_SITE_HOST "/");
 
+// How the current row moves on after row 0 was shown.
+using Move = std::function<void(WindowDriver &)>;
+// A click somewhere on the list, given the rect of a title cell.
+using Click = std::function<void(QTableView *, QRect)>;
+// What the user does to the pane before 复制.
+using Prepare = std::function<void(WindowDriver &)>;
+
 QString storedText(const WindowDriver &ui, int row)
 {
-    return ui.grid()->model()->index(row, 2).data().toString();
+    return ui.grid()->model()->index(row, RecipeColumn::Text).data().toString();
 }
 
 int rowOfRecord(const WindowDriver &ui, int id)
 {
     for (int row = 0; row < ui.rows(); ++row) {
-        if (ui.grid()->model()->index(row, 0).data().toInt() == id)
+        if (ui.grid()->model()->index(row, RecipeColumn::Number).data().toInt() == id)
             return row;
     }
     return -1;
@@ -129,27 +139,24 @@ void TestDetail::firstClickAfterOpenShows()
 
 void TestDetail::clickOnTheCurrentCellEdits_data()
 {
-    QTest::addColumn<QString>("move"); // how the current row reaches row 1 after row 0 was shown
-    QTest::newRow("same title again") << "none";
-    QTest::newRow("after Down") << "key";
-    QTest::newRow("after the wheel") << "wheel";
+    QTest::addColumn<Move>("move");
+    QTest::addColumn<int>("current");
+    QTest::newRow("same title again") << Move([](WindowDriver &) {}) << 0;
+    QTest::newRow("after Down") << Move([](WindowDriver &ui) {
+        QTest::keyClick(ui.grid(), Qt::Key_Down);
+    }) << 1;
+    QTest::newRow("after the wheel") << Move([](WindowDriver &ui) {
+        WindowDriver::wheel(ui.grid()->viewport(), {0, -120});
+    }) << 1;
 }
 
 void TestDetail::clickOnTheCurrentCellEdits()
 {
-    QFETCH(QString, move);
+    QFETCH(Move, move);
+    QFETCH(int, current);
     m_ui->clickTitle(0);
     const QString shown = m_ui->pane()->toPlainText();
-    int current = 0;
-    if (move == u"key") {
-        QTest::keyClick(m_ui->grid(), Qt::Key_Down);
-        current = 1;
-    } else if (move == u"wheel") {
-        QWheelEvent wheel(QPointF(20, 20), m_ui->grid()->viewport()->mapToGlobal(QPointF(20, 20)),
-            {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(m_ui->grid()->viewport(), &wheel);
-        current = 1;
-    }
+    move(*m_ui);
     QCOMPARE(m_ui->grid()->currentIndex().row(), current);
     m_ui->clickTitle(current);
     QVERIFY(m_ui->editor());
@@ -162,29 +169,29 @@ void TestDetail::clickOnTheCurrentCellEdits()
 
 void TestDetail::clicksOutsideTheDataCellsShowNothing_data()
 {
-    QTest::addColumn<QString>("where");
-    QTest::newRow("title row") << "header";
-    QTest::newRow("indicator column") << "indicator";
-    QTest::newRow("below the last row") << "below";
-    QTest::newRow("right button on a title") << "right";
+    QTest::addColumn<Click>("click");
+    QTest::newRow("title row") << Click([](QTableView *grid, QRect) {
+        QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(20, 5));
+    });
+    QTest::newRow("indicator column") << Click([](QTableView *grid, QRect cell) {
+        QTest::mouseClick(
+            grid->verticalHeader()->viewport(), Qt::LeftButton, {}, QPoint(5, cell.center().y()));
+    });
+    QTest::newRow("below the last row") << Click([](QTableView *grid, QRect) {
+        QTest::mouseClick(
+            grid->viewport(), Qt::LeftButton, {}, QPoint(20, grid->viewport()->height() - 5));
+    });
+    QTest::newRow("right button on a title") << Click([](QTableView *grid, QRect cell) {
+        QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, cell.center());
+    });
 }
 
 void TestDetail::clicksOutsideTheDataCellsShowNothing()
 {
-    QFETCH(QString, where);
+    QFETCH(Click, click);
     QTableView *grid = m_ui->grid();
     m_ui->click(QStringLiteral("Label12")); // six rows: room below them
-    const QRect cell = grid->visualRect(grid->model()->index(1, 1));
-    if (where == u"header")
-        QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(20, 5));
-    else if (where == u"indicator")
-        QTest::mouseClick(
-            grid->verticalHeader()->viewport(), Qt::LeftButton, {}, QPoint(5, cell.center().y()));
-    else if (where == u"below")
-        QTest::mouseClick(
-            grid->viewport(), Qt::LeftButton, {}, QPoint(20, grid->viewport()->height() - 5));
-    else
-        QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, cell.center());
+    click(grid, grid->visualRect(grid->model()->index(1, RecipeColumn::Title)));
     QCOMPARE(m_ui->pane()->toPlainText(), QString());
     QVERIFY(!m_ui->editor());
 }
@@ -192,7 +199,7 @@ void TestDetail::clicksOutsideTheDataCellsShowNothing()
 void TestDetail::doubleClickShowsWithoutEditor()
 {
     QTableView *grid = m_ui->grid();
-    const QPoint at = grid->visualRect(grid->model()->index(2, 1)).center();
+    const QPoint at = grid->visualRect(grid->model()->index(2, RecipeColumn::Title)).center();
     // As the window system delivers it: a click, then a press that is also a double click.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
@@ -238,7 +245,8 @@ void TestDetail::enterShowsTheCurrentRecipe()
     QCOMPARE(m_ui->pane()->toPlainText(), shown < 0 ? QString() : m_ui->recipe(shown));
     if (shown < 0)
         return;
-    QCOMPARE(grid->currentIndex(), grid->model()->index(shown, 1)); // as a first click leaves it
+    QCOMPARE(grid->currentIndex(),
+        grid->model()->index(shown, RecipeColumn::Title)); // as a first click leaves it
     QVERIFY(!m_ui->editor());
     QCOMPARE(QApplication::focusWidget(), grid);
 }
@@ -261,12 +269,13 @@ void TestDetail::titleActionShows()
         m_ui->click(open);
     m_ui->actOnTitle(row);
     QCOMPARE(m_ui->pane()->toPlainText(), m_ui->recipe(row));
-    QCOMPARE(m_ui->grid()->currentIndex(), m_ui->grid()->model()->index(row, 1));
+    QCOMPARE(m_ui->grid()->currentIndex(), m_ui->grid()->model()->index(row, RecipeColumn::Title));
     QVERIFY(!m_ui->editor());
 
     m_ui->actOnTitle(row + 1); // another title after it
     QCOMPARE(m_ui->pane()->toPlainText(), m_ui->recipe(row + 1));
-    QCOMPARE(m_ui->grid()->currentIndex(), m_ui->grid()->model()->index(row + 1, 1));
+    QCOMPARE(
+        m_ui->grid()->currentIndex(), m_ui->grid()->model()->index(row + 1, RecipeColumn::Title));
 }
 
 void TestDetail::tabLeavesThePane_data()
@@ -317,29 +326,34 @@ void TestDetail::recordWithoutTextEmptiesThePane()
 
 void TestDetail::copy_data()
 {
-    QTest::addColumn<QString>("before"); // what happens before 复制
+    QTest::addColumn<Prepare>("before");
     QTest::addColumn<QString>("message");
-    QTest::newRow("nothing shown yet") << "nothing" << kNothingToCopy;
-    QTest::newRow("pane emptied by hand") << "emptied" << kNothingToCopy;
-    QTest::newRow("a recipe") << "recipe" << kCopied;
-    QTest::newRow("a recipe the user edited") << "edited" << kCopied;
+    QTest::addColumn<QString>("ending"); // of what is copied
+    const Prepare show = [](WindowDriver &ui) {
+        ui.clickTitle(4);
+    };
+    QTest::newRow("nothing shown yet") << Prepare([](WindowDriver &) {}) << kNothingToCopy << "";
+    QTest::newRow("pane emptied by hand") << Prepare([show](WindowDriver &ui) {
+        show(ui);
+        ui.pane()->selectAll();
+        QTest::keyClick(ui.pane(), Qt::Key_Delete);
+    }) << kNothingToCopy << "";
+    QTest::newRow("a recipe") << show << kCopied << "";
+    QTest::newRow("a recipe the user edited") << Prepare([show](WindowDriver &ui) {
+        show(ui);
+        ui.pane()->moveCursor(QTextCursor::End);
+        WindowDriver::type(ui.pane(), QStringLiteral("自注"));
+    }) << kCopied << "自注";
 }
 
 void TestDetail::copy()
 {
-    QFETCH(QString, before);
+    QFETCH(Prepare, before);
     QFETCH(QString, message);
+    QFETCH(QString, ending);
     QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
     QPlainTextEdit *pane = m_ui->pane();
-    if (before != u"nothing")
-        m_ui->clickTitle(4);
-    if (before == u"emptied") {
-        pane->selectAll();
-        QTest::keyClick(pane, Qt::Key_Delete);
-    } else if (before == u"edited") {
-        pane->moveCursor(QTextCursor::End);
-        WindowDriver::type(pane, QStringLiteral("自注"));
-    }
+    before(*m_ui);
 
     MessageBoxCloser boxes;
     m_ui->click(QStringLiteral("Button_Copy"));
@@ -352,8 +366,7 @@ void TestDetail::copy()
     QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasHtml());
     QCOMPARE(pane->textCursor().selectedText().size(), pane->toPlainText().size());
     QCOMPARE(m_fixture->window.focusWidget(), m_ui->control(QStringLiteral("Button_Copy")));
-    if (before == u"edited")
-        QVERIFY(QGuiApplication::clipboard()->text().endsWith(u"自注"));
+    QVERIFY(QGuiApplication::clipboard()->text().endsWith(ending));
 }
 
 FANGXIA_WINDOW_TEST_MAIN(TestDetail)

@@ -1,6 +1,7 @@
 // Faults and bad input: whatever goes wrong, the window keeps running, says so once, stores
 // nothing mangled and leaves nothing behind.
 #include "res.h"
+#include "support/files.h"
 #include "support/messageboxcloser.h"
 #include "support/testmain.h"
 #include "support/windowfixture.h"
@@ -9,8 +10,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QScopeGuard>
 #include <QTest>
+
+#include <functional>
+#include <optional>
 
 #include <unistd.h>
 
@@ -19,24 +22,46 @@ namespace {
 const QString kStartUpFailed = QStringLiteral("程序发生未知错误,请联系客服！");
 const QString kNoHit = QStringLiteral("对不起没有找到相关信息！请重新输入关键词");
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 QString fromEnvironment(const char *name)
 {
     return qEnvironmentVariable(name);
 }
+
+// A fault made before start-up, in a fresh temporary directory.
+struct StartUp
+{
+    const ScopedTempDir &tmp;
+    QString dir = tmp.path(); // where the working copy is to go
+    QStringList before = {}; // what is there before and must be there after, unchanged
+    QHash<QString, QByteArray> kept = {}; // files elsewhere whose bytes must stay as they are
+    QString skip = {}; // why the fault cannot be made here
+};
+using Fault = std::function<void(StartUp &)>;
+
+// A directory that tests/faults.sh or tests/unprivileged.sh made, named by variable.
+Fault madeByTheScripts(const char *variable, bool mustBeReadOnly)
+{
+    return [variable, mustBeReadOnly](StartUp &startUp) {
+        startUp.dir = fromEnvironment(variable);
+        if (startUp.dir.isEmpty()) {
+            startUp.skip
+                = QStringLiteral("%1 is not set: tests/faults.sh and tests/unprivileged.sh "
+                                 "make it where the machine allows")
+                      .arg(QString::fromLatin1(variable));
+        } else if (mustBeReadOnly
+            && ::access(QFile::encodeName(startUp.dir).constData(), W_OK) == 0) {
+            startUp.skip = QStringLiteral("the directory is writable for this user (root ignores "
+                                          "modes)");
+        } else {
+            startUp.before = filesBelow(startUp.dir);
+        }
+    };
+}
+
+// What happens to the working copy under the running window.
+using Sabotage = std::function<void(const QString &copy)>;
+// What the user does then.
+using Action = std::function<void(WindowDriver &)>;
 
 } // namespace
 
@@ -61,69 +86,61 @@ private slots:
 
 private:
     QTemporaryDir m_cwd; // the program must never write where it was started from
-    QString m_startDir;
+    ScopedCurrentDir m_started {m_cwd.path()};
 };
 
 void TestFaults::initTestCase()
 {
-    m_startDir = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_cwd.path()));
+    QVERIFY(m_started.entered());
 }
 
 void TestFaults::cleanupTestCase()
 {
     QCOMPARE(filesBelow(m_cwd.path()), QStringList());
-    QDir::setCurrent(m_startDir);
 }
 
 void TestFaults::startUpFaults_data()
 {
-    QTest::addColumn<QString>("fault");
+    QTest::addColumn<Fault>("fault");
     QTest::addColumn<bool>("starts"); // or the one fixed message and an empty list
-    QTest::newRow("temporary directory missing") << "missing" << false;
-    QTest::newRow("temporary directory under a regular file") << "under-file" << false;
-    QTest::newRow("temporary directory read-only") << "read-only" << false;
-    QTest::newRow("disk fills while the copy is written") << "full" << false;
-    QTest::newRow("a copy with a hot journal at the old place") << "hot-journal" << true;
-    QTest::newRow("symbolic link at the old place") << "link" << true;
+    QTest::newRow("temporary directory missing") << Fault([](StartUp &startUp) {
+        startUp.dir = startUp.tmp.path() + QStringLiteral("/missing");
+    }) << false;
+    QTest::newRow("temporary directory under a regular file") << Fault([](StartUp &startUp) {
+        writeFile(startUp.tmp.path() + QStringLiteral("/plain"), "a file");
+        startUp.dir = startUp.tmp.path() + QStringLiteral("/plain/tmp");
+        startUp.before = {QStringLiteral("plain")};
+    }) << false;
+    QTest::newRow("temporary directory read-only")
+        << madeByTheScripts("FANGXIA_TEST_READONLY_DIR", true) << false;
+    QTest::newRow("disk fills while the copy is written")
+        << madeByTheScripts("FANGXIA_TEST_FULL_DIR", false) << false;
+    QTest::newRow("a copy with a hot journal at the old place") << Fault([](StartUp &startUp) {
+        writeFile(startUp.tmp.oldCopyPlace(), "crashed run");
+        writeFile(startUp.tmp.oldCopyPlace() + QStringLiteral("-journal"), "hot journal");
+        startUp.before = {QStringLiteral("KV.dll"), QStringLiteral("KV.dll-journal")};
+    }) << true;
+    QTest::newRow("symbolic link at the old place") << Fault([](StartUp &startUp) {
+        const QString victim = startUp.tmp.path() + QStringLiteral("/victim");
+        writeFile(victim, "precious");
+        QVERIFY(QFile::link(victim, startUp.tmp.oldCopyPlace()));
+        startUp.before = {QStringLiteral("KV.dll"), QStringLiteral("victim")};
+        startUp.kept.insert(victim, "precious");
+    }) << true;
 }
 
 void TestFaults::startUpFaults()
 {
-    QFETCH(QString, fault);
+    QFETCH(Fault, fault);
     QFETCH(bool, starts);
     ScopedTempDir tmp;
-    QString dir = tmp.path(); // where the working copy is to go
-    QStringList before; // what is there before and must be there after, unchanged
-    const QString victim = tmp.path() + QStringLiteral("/victim");
-
-    if (fault == u"missing") {
-        dir = tmp.path() + QStringLiteral("/missing");
-    } else if (fault == u"under-file") {
-        writeFile(tmp.path() + QStringLiteral("/plain"), "a file");
-        dir = tmp.path() + QStringLiteral("/plain/tmp");
-        before = {QStringLiteral("plain")};
-    } else if (fault == u"read-only" || fault == u"full") {
-        const char *variable
-            = fault == u"read-only" ? "FANGXIA_TEST_READONLY_DIR" : "FANGXIA_TEST_FULL_DIR";
-        dir = fromEnvironment(variable);
-        if (dir.isEmpty())
-            QSKIP(qPrintable(
-                QStringLiteral("%1 is not set: tests/faults.sh and tests/unprivileged.sh "
-                               "make it where the machine allows")
-                    .arg(QString::fromLatin1(variable))));
-        if (fault == u"read-only" && ::access(QFile::encodeName(dir).constData(), W_OK) == 0)
-            QSKIP("the directory is writable for this user (root ignores modes)");
-        before = filesBelow(dir);
-    } else if (fault == u"hot-journal") {
-        writeFile(tmp.oldCopyPlace(), "crashed run");
-        writeFile(tmp.oldCopyPlace() + QStringLiteral("-journal"), "hot journal");
-        before = {QStringLiteral("KV.dll"), QStringLiteral("KV.dll-journal")};
-    } else if (fault == u"link") {
-        writeFile(victim, "precious");
-        QVERIFY(QFile::link(victim, tmp.oldCopyPlace()));
-        before = {QStringLiteral("KV.dll"), QStringLiteral("victim")};
-    }
+    StartUp startUp {tmp};
+    fault(startUp);
+    if (QTest::currentTestFailed())
+        return;
+    if (!startUp.skip.isEmpty())
+        QSKIP(qPrintable(startUp.skip));
+    const QString dir = startUp.dir;
     if (dir != tmp.path())
         tmp.pointAt(dir);
 
@@ -136,9 +153,9 @@ void TestFaults::startUpFaults()
         QVERIFY(window.isVisible());
         window.close();
     }
-    QCOMPARE(filesBelow(QDir(dir).exists() ? dir : tmp.path()), before);
-    if (fault == u"link")
-        QCOMPARE(readFile(victim), QByteArray("precious"));
+    QCOMPARE(filesBelow(QDir(dir).exists() ? dir : tmp.path()), startUp.before);
+    for (auto file = startUp.kept.cbegin(); file != startUp.kept.cend(); ++file)
+        QCOMPARE(readFile(file.key()), file.value());
 }
 
 void TestFaults::othersPlantsInASharedTempDir_data()
@@ -172,10 +189,9 @@ void TestFaults::othersPlantsInASharedTempDir()
     QVERIFY(!before.isEmpty());
     ScopedTempDir tmp;
     tmp.pointAt(dir);
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    const auto restoreRuntime = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", runtime); });
+    std::optional<ScopedEnvironment> withoutRuntimeDir;
     if (!runtimeDir)
-        qunsetenv("XDG_RUNTIME_DIR");
+        withoutRuntimeDir.emplace("XDG_RUNTIME_DIR", std::nullopt);
 
     // The collection as it is embedded, read apart from the window.
     const QString embedded = tmp.path() + QStringLiteral("/embedded");
@@ -198,52 +214,69 @@ void TestFaults::othersPlantsInASharedTempDir()
 
 void TestFaults::lostConnection_data()
 {
-    QTest::addColumn<QString>("sabotage"); // what happens to the copy under the running window
-    QTest::addColumn<QString>("action");
+    QTest::addColumn<Sabotage>("sabotage");
+    QTest::addColumn<Action>("action");
     QTest::addColumn<int>("errorBoxes");
-    for (const char *sabotage : {"garbage", "dropped table"}) {
-        for (const char *action : {"Button_Search", "Button_Refresh", "Label9", "Label10",
+    QTest::addColumn<QStringList>("notices"); // the texts of the other boxes
+    QTest::addColumn<int>("rows"); // left in the list
+    const std::pair<const char *, Sabotage> sabotages[] = {
+        {"garbage",
+            [](const QString &copy) {
+                writeFile(copy, QByteArray(8192, 'x'));
+            }},
+        {"dropped table",
+            [](const QString &copy) {
+                runOnDisk(copy, QStringLiteral("DROP TABLE data"));
+            }},
+    };
+    const auto click = [](const char *control) {
+        return Action([name = QString::fromLatin1(control)](WindowDriver &ui) { ui.click(name); });
+    };
+    for (const auto &[sabotage, make] : sabotages) {
+        for (const char *control : {"Button_Search", "Button_Refresh", "Label9", "Label10",
                  "Label11", "Label12", "Label13", "Label14"}) {
-            QTest::addRow("%s, %s", sabotage, action) << sabotage << action << 1;
+            QTest::addRow("%s, %s", sabotage, control)
+                << make << click(control) << 1 << QStringList() << 0;
         }
-        QTest::addRow("%s, wheel after a failed listing", sabotage) << sabotage << "wheel" << 2;
-        QTest::addRow("%s, copy", sabotage) << sabotage << "Button_Copy" << 0;
+        QTest::addRow("%s, wheel after a failed listing", sabotage)
+            << make << Action([](WindowDriver &ui) {
+                   ui.click(QStringLiteral("Button_Refresh"));
+                   WindowDriver::wheel(ui.grid()->viewport(), {0, -120});
+               })
+            << 2 << QStringList() << 0;
+        QTest::addRow("%s, copy", sabotage)
+            << make << click("Button_Copy") << 0
+            << QStringList {QStringLiteral("该信息已经拷贝到剪切板.")} << 955;
     }
 }
 
 void TestFaults::lostConnection()
 {
-    QFETCH(QString, sabotage);
-    QFETCH(QString, action);
+    QFETCH(Sabotage, sabotage);
+    QFETCH(Action, action);
     QFETCH(int, errorBoxes);
+    QFETCH(QStringList, notices);
+    QFETCH(int, rows);
     auto fixture = std::make_unique<WindowFixture>();
     WindowDriver &ui = fixture->ui;
     const QString tmp = fixture->tmp.path();
     ui.clickTitle(0);
     const QString shown = ui.pane()->toPlainText();
-    if (sabotage == u"garbage")
-        writeFile(fixture->window.workingCopyPath(), QByteArray(8192, 'x'));
-    else
-        runOnDisk(fixture->window.workingCopyPath(), QStringLiteral("DROP TABLE data"));
+    sabotage(fixture->window.workingCopyPath());
 
     MessageBoxCloser boxes;
-    if (action == u"wheel") {
-        ui.click(QStringLiteral("Button_Refresh"));
-        const QPointF at(10, 10);
-        QWheelEvent wheel(at, ui.grid()->viewport()->mapToGlobal(at), {}, {0, -120}, Qt::NoButton,
-            Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(ui.grid()->viewport(), &wheel);
-    } else {
-        ui.click(action);
-    }
+    action(ui);
     int errors = 0;
-    for (const MessageBoxCloser::Seen &box : boxes.seen())
-        errors += box.icon == QMessageBox::Critical;
+    QStringList others;
+    for (const MessageBoxCloser::Seen &box : boxes.seen()) {
+        if (box.icon == QMessageBox::Critical)
+            ++errors;
+        else
+            others.append(box.text);
+    }
     QCOMPARE(errors, errorBoxes);
-    if (action == u"Button_Copy")
-        QCOMPARE(boxes.texts(), QStringList {QStringLiteral("该信息已经拷贝到剪切板.")});
-    else
-        QCOMPARE(ui.rows(), 0);
+    QCOMPARE(others, notices);
+    QCOMPARE(ui.rows(), rows);
     QCOMPARE(ui.status(), QStringLiteral("共955条信息")); // a failed command writes no count
     QCOMPARE(ui.pane()->toPlainText(), shown);
 

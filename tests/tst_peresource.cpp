@@ -2,29 +2,21 @@
 // made and on the same files damaged.
 #include "collectionerror.h"
 #include "peresource.h"
+#include "support/files.h"
 
-#include <QFile>
 #include <QTest>
 #include <QtEndian>
 
 namespace {
 
-QByteArray contentsOf(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(path));
-    return file.readAll();
-}
-
 QByteArray program(const char *name)
 {
-    return contentsOf(QStringLiteral(FANGXIA_PROGRAM_FIXTURES "/") + QLatin1String(name));
+    return readFile(QStringLiteral(FANGXIA_PROGRAM_FIXTURES "/") + QLatin1String(name));
 }
 
 QByteArray collection()
 {
-    return contentsOf(QStringLiteral(FANGXIA_FIXTURES "/jet4/recipes-v2000.mdb"));
+    return readFile(QStringLiteral(FANGXIA_FIXTURES "/jet4/recipes-v2000.mdb"));
 }
 
 // The resource's data entry: its address, then its size, which is the collection's.

@@ -1,4 +1,5 @@
 // Wheel navigation: one row per wheel event over the list, whatever its distance.
+#include "recipequeries.h"
 #include "support/messageboxcloser.h"
 #include "support/testmain.h"
 #include "support/windowfixture.h"
@@ -7,16 +8,12 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
-// A wheel event as a mouse or touchpad sends it, delivered where Qt delivers it.
-void wheel(QWidget *target, QPoint angle, Qt::ScrollPhase phase = Qt::NoScrollPhase)
-{
-    const QPointF at(10, 10);
-    QWheelEvent event(
-        at, target->mapToGlobal(at), {}, angle, Qt::NoButton, Qt::NoModifier, phase, false);
-    QApplication::sendEvent(target, &event);
-}
+// The part of the list that a wheel event reaches.
+using Part = std::function<QWidget *(QTableView *)>;
 
 } // namespace
 
@@ -73,10 +70,10 @@ void TestWheel::oneRowPerEvent()
     QFETCH(QPoint, angle);
     QFETCH(int, to);
     QTableView *grid = m_ui->grid();
-    grid->setCurrentIndex(grid->model()->index(from, 0));
+    grid->setCurrentIndex(grid->model()->index(from, RecipeColumn::Number));
     const int scrolled = grid->verticalScrollBar()->value();
     grid->horizontalScrollBar()->setValue(0);
-    wheel(grid->viewport(), angle);
+    WindowDriver::wheel(grid->viewport(), angle);
     QCOMPARE(grid->currentIndex().row(), to);
     // A horizontal wheel is the list's own: it scrolls the wide title column sideways.
     QCOMPARE(grid->horizontalScrollBar()->value() > 0, angle.y() == 0 && angle.x() != 0);
@@ -89,39 +86,38 @@ void TestWheel::severalSmallStepsMoveOneRowEach()
 {
     QTableView *grid = m_ui->grid();
     for (int i = 0; i < 4; ++i)
-        wheel(grid->viewport(), {0, -30});
+        WindowDriver::wheel(grid->viewport(), {0, -30});
     QCOMPARE(grid->currentIndex().row(), 4);
     // A touchpad gesture's empty opening and closing events are not steps.
-    wheel(grid->viewport(), {0, 0}, Qt::ScrollBegin);
-    wheel(grid->viewport(), {0, -15}, Qt::ScrollUpdate);
-    wheel(grid->viewport(), {0, 0}, Qt::ScrollEnd);
+    WindowDriver::wheel(grid->viewport(), {0, 0}, Qt::ScrollBegin);
+    WindowDriver::wheel(grid->viewport(), {0, -15}, Qt::ScrollUpdate);
+    WindowDriver::wheel(grid->viewport(), {0, 0}, Qt::ScrollEnd);
     QCOMPARE(grid->currentIndex().row(), 5);
 }
 
 void TestWheel::reachesTheListWherever_data()
 {
-    QTest::addColumn<QString>("part");
-    QTest::newRow("cells") << "viewport";
-    QTest::newRow("the list itself") << "grid";
-    QTest::newRow("vertical scroll bar") << "vertical";
-    QTest::newRow("horizontal scroll bar") << "horizontal";
+    QTest::addColumn<Part>("part");
+    QTest::newRow("cells") << Part([](QTableView *grid) { return grid->viewport(); });
+    QTest::newRow("the list itself") << Part([](QTableView *grid) -> QWidget * { return grid; });
+    QTest::newRow("vertical scroll bar")
+        << Part([](QTableView *grid) -> QWidget * { return grid->verticalScrollBar(); });
+    QTest::newRow("horizontal scroll bar")
+        << Part([](QTableView *grid) -> QWidget * { return grid->horizontalScrollBar(); });
 }
 
 void TestWheel::reachesTheListWherever()
 {
-    QFETCH(QString, part);
+    QFETCH(Part, part);
     QTableView *grid = m_ui->grid();
-    QWidget *target = part == u"viewport" ? grid->viewport()
-        : part == u"grid"                 ? static_cast<QWidget *>(grid)
-        : part == u"vertical"             ? static_cast<QWidget *>(grid->verticalScrollBar())
-                                          : grid->horizontalScrollBar();
+    QWidget *target = part(grid);
     m_ui->clickTitle(0);
     const QString shown = m_ui->pane()->toPlainText();
     const int horizontal = grid->horizontalScrollBar()->value();
-    wheel(target, {0, -120});
-    wheel(target, {0, -120});
+    WindowDriver::wheel(target, {0, -120});
+    WindowDriver::wheel(target, {0, -120});
     QCOMPARE(grid->currentIndex().row(), 2);
-    QCOMPARE(grid->currentIndex().column(), 1);
+    QCOMPARE(grid->currentIndex().column(), RecipeColumn::Title);
     QCOMPARE(grid->horizontalScrollBar()->value(), horizontal);
     QCOMPARE(m_ui->pane()->toPlainText(), shown); // the pane does not follow the wheel
 }
@@ -144,9 +140,10 @@ void TestWheel::followsTheRowFromTheHiddenCell()
         m_ui->click(open);
     QTableView *grid = m_ui->grid();
     for (int i = 0; i < notches; ++i)
-        wheel(grid->viewport(), {0, -120});
+        WindowDriver::wheel(grid->viewport(), {0, -120});
     const int row = std::min(notches, m_ui->rows() - 1);
-    QCOMPARE(grid->currentIndex(), grid->model()->index(row, 0)); // the hidden cell still
+    QCOMPARE(grid->currentIndex(),
+        grid->model()->index(row, RecipeColumn::Number)); // the hidden cell still
     QCOMPARE(grid->selectionModel()->selectedIndexes(), QModelIndexList {grid->currentIndex()});
     QVERIFY(m_ui->currentRowInView());
     QCOMPARE(grid->horizontalScrollBar()->value(), 0);
@@ -164,7 +161,7 @@ void TestWheel::closedDataSetIsReported()
     QCOMPARE(boxes.seen().size(), 1);
     QCOMPARE(m_ui->rows(), 0);
 
-    wheel(m_ui->grid()->viewport(), {0, -120});
+    WindowDriver::wheel(m_ui->grid()->viewport(), {0, -120});
     QCOMPARE(boxes.texts().size(), 2);
     QCOMPARE(boxes.texts().last(),
         QStringLiteral("ADOQuery1: Cannot perform this operation on a closed dataset."));

@@ -6,6 +6,7 @@
 #include "startup.h"
 #include "storeerror.h"
 #include "stylemanager.h"
+#include "support/lookguard.h"
 #include "support/messageboxcloser.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
@@ -228,8 +229,8 @@ void TestWindow::textIsInASongFace()
     const QString song = QStringLiteral("Noto Serif CJK SC");
     if (!QFontDatabase::hasFamily(song))
         QSKIP("Noto Serif CJK SC is not installed (Debian: fonts-noto-cjk)");
+    const LookGuard plain;
     applyApplicationLook(); // over the identity that main() set, as the program starts
-    const auto plain = qScopeGuard([] { qApp->setStyleSheet({}); });
     ScopedTempDir tmp;
     TForm1 window;
     window.show();
@@ -252,8 +253,8 @@ void TestWindow::textIsInASongFace()
 
 void TestWindow::markedRowIsLitUnderSky()
 {
+    const LookGuard plain;
     applyApplicationLook();
-    const auto plain = qScopeGuard([] { qApp->setStyleSheet({}); });
     ScopedTempDir tmp;
     TForm1 window;
     window.show();
@@ -455,6 +456,7 @@ void TestWindow::twoInstancesSideBySide()
 
 void TestWindow::styleNotFound()
 {
+    const LookGuard plain;
     MessageBoxCloser boxes;
     QVERIFY(!TrySetStyle(QStringLiteral("Autumn")));
     QCOMPARE(boxes.texts(), QStringList {QStringLiteral("Style 'Autumn' not found")});
@@ -464,7 +466,6 @@ void TestWindow::styleNotFound()
     QVERIFY(TrySetStyle(QStringLiteral("sky")));
     QVERIFY(!qApp->styleSheet().isEmpty());
     QCOMPARE(boxes.texts().size(), 1);
-    qApp->setStyleSheet({});
 }
 
 void TestWindow::errorBoxText_data()

@@ -2,6 +2,7 @@
 // enter; what killed runs left goes, what others left stays.
 #include "res.h"
 #include "storeerror.h"
+#include "support/files.h"
 #include "support/testenv.h"
 #include "tempdir.h"
 #include "workingcopy.h"
@@ -21,21 +22,7 @@ namespace {
 
 QByteArray embeddedDatabase()
 {
-    QFile file(resourcePath(QStringLiteral("_"), QStringLiteral("MDB")));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void write(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    return readFile(resourcePath(QStringLiteral("_"), QStringLiteral("MDB")));
 }
 
 using OwnerAndMode = std::pair<uid_t, mode_t>;
@@ -105,7 +92,7 @@ void TestWorkingCopy::savesWholeResource()
     QFETCH(bool, compressed);
     ScopedTempDir tmp;
     const QString target = tmp.path() + QStringLiteral("/out.db");
-    write(target, QByteArray(4 << 20, 'x')); // longer than the resource: must be truncated
+    writeFile(target, QByteArray(4 << 20, 'x')); // longer than the resource: must be truncated
     SaveResourceToFile(name, type, target);
     const QString path = resourcePath(name, type);
     QCOMPARE(QResource(path).compressionAlgorithm() != QResource::NoCompression, compressed);
@@ -113,7 +100,7 @@ void TestWorkingCopy::savesWholeResource()
     QVERIFY(resource.open(QIODevice::ReadOnly));
     const QByteArray expected = resource.readAll();
     QVERIFY(expected.size() > 1000);
-    QCOMPARE(contents(target), expected);
+    QCOMPARE(readFile(target), expected);
 }
 
 void TestWorkingCopy::saveFailures_data()
@@ -138,7 +125,7 @@ void TestWorkingCopy::saveFailures()
     QFETCH(QString, fileUnder);
     QFETCH(QString, message);
     ScopedTempDir tmp;
-    write(tmp.path() + QStringLiteral("/plain"), "a regular file");
+    writeFile(tmp.path() + QStringLiteral("/plain"), "a regular file");
     try {
         SaveResourceToFile(name, QStringLiteral("mdb"), tmp.path() + u'/' + fileUnder);
         QFAIL("no exception");
@@ -163,11 +150,11 @@ void TestWorkingCopy::makesAPrivateCopy()
     const QString dir = QFileInfo(path).path();
     QCOMPARE(ownerAndMode(dir), (OwnerAndMode {::getuid(), S_IFDIR | 0700}));
     QCOMPARE(ownerAndMode(path), (OwnerAndMode {::getuid(), S_IFREG | 0600}));
-    QCOMPARE(contents(path), embeddedDatabase());
+    QCOMPARE(readFile(path), embeddedDatabase());
 
     // What SQLite may have made beside the copy goes with it, and so does the directory.
     for (const char *companion : {"-journal", "-wal", "-shm"})
-        write(path + QLatin1String(companion), "SQLite's");
+        writeFile(path + QLatin1String(companion), "SQLite's");
     copy.discard();
     QCOMPARE(copy.path(), QString());
     QCOMPARE(filesBelow(tmp.path()), QStringList());
@@ -179,14 +166,14 @@ void TestWorkingCopy::copiesAGivenFile()
     ScopedTempDir tmp;
     const QString source = elsewhere.filePath(QStringLiteral("own.sqlite"));
     const QByteArray bytes = QByteArray("SQLite format 3") + QByteArray(70000, '\1');
-    write(source, bytes);
+    writeFile(source, bytes);
     QVERIFY(QFile::setPermissions(source, QFile::ReadOwner));
 
     WorkingCopy copy;
     copy.make(source);
-    QCOMPARE(contents(copy.path()), bytes);
+    QCOMPARE(readFile(copy.path()), bytes);
     QCOMPARE(ownerAndMode(copy.path()), (OwnerAndMode {::getuid(), S_IFREG | 0600}));
-    QCOMPARE(contents(source), bytes);
+    QCOMPARE(readFile(source), bytes);
     QCOMPARE(ownerAndMode(source), (OwnerAndMode {::getuid(), S_IFREG | 0400}));
     copy.discard();
     QCOMPARE(filesBelow(tmp.path()), QStringList());
@@ -222,9 +209,9 @@ void TestWorkingCopy::othersFilesAtTheOldPlaceAreLeftAlone_data()
     QTest::addColumn<std::function<void(const ScopedTempDir &)>>("plant");
     using Plant = std::function<void(const ScopedTempDir &)>;
     QTest::newRow("a file") << Plant(
-        [](const ScopedTempDir &tmp) { write(tmp.oldCopyPlace(), "another's"); });
+        [](const ScopedTempDir &tmp) { writeFile(tmp.oldCopyPlace(), "another's"); });
     QTest::newRow("a link to a file of ours") << Plant([](const ScopedTempDir &tmp) {
-        write(tmp.path() + QStringLiteral("/precious"), "precious");
+        writeFile(tmp.path() + QStringLiteral("/precious"), "precious");
         QVERIFY(QFile::link(tmp.path() + QStringLiteral("/precious"), tmp.oldCopyPlace()));
     });
     QTest::newRow("a dangling link") << Plant([](const ScopedTempDir &tmp) {
@@ -234,11 +221,11 @@ void TestWorkingCopy::othersFilesAtTheOldPlaceAreLeftAlone_data()
         QCOMPARE(::mkfifo(QFile::encodeName(tmp.oldCopyPlace()).constData(), 0666), 0);
     });
     QTest::newRow("a copy with a journal beside it") << Plant([](const ScopedTempDir &tmp) {
-        write(tmp.oldCopyPlace(), embeddedDatabase());
-        write(tmp.oldCopyPlace() + QStringLiteral("-journal"), "a journal");
+        writeFile(tmp.oldCopyPlace(), embeddedDatabase());
+        writeFile(tmp.oldCopyPlace() + QStringLiteral("-journal"), "a journal");
     });
     QTest::newRow("a journal alone") << Plant([](const ScopedTempDir &tmp) {
-        write(tmp.oldCopyPlace() + QStringLiteral("-journal"), "a journal");
+        writeFile(tmp.oldCopyPlace() + QStringLiteral("-journal"), "a journal");
     });
 }
 
@@ -251,7 +238,7 @@ void TestWorkingCopy::othersFilesAtTheOldPlaceAreLeftAlone()
 
     WorkingCopy copy;
     copy.make();
-    QCOMPARE(contents(copy.path()), embeddedDatabase());
+    QCOMPARE(readFile(copy.path()), embeddedDatabase());
     copy.discard();
     QCOMPARE(statesBelow(tmp.path()), planted);
 }
@@ -261,7 +248,7 @@ void TestWorkingCopy::twoCopiesSideBySide()
     ScopedTempDir tmp;
     WorkingCopy first;
     first.make();
-    write(first.path() + QStringLiteral("-journal"), "the first instance's journal");
+    writeFile(first.path() + QStringLiteral("-journal"), "the first instance's journal");
     QFile live(first.path());
     QVERIFY(live.open(QIODevice::ReadWrite));
     live.seek(live.size());
@@ -272,7 +259,7 @@ void TestWorkingCopy::twoCopiesSideBySide()
     WorkingCopy second;
     second.make();
     QVERIFY(second.path() != first.path());
-    QCOMPARE(contents(second.path()), embeddedDatabase());
+    QCOMPARE(readFile(second.path()), embeddedDatabase());
     QCOMPARE(statesBelow(QFileInfo(first.path()).path()), firstsFiles);
     second.discard();
     QCOMPARE(statesBelow(QFileInfo(first.path()).path()), firstsFiles);
@@ -288,13 +275,13 @@ void TestWorkingCopy::leftoversOfKilledRuns_data()
     QTest::addColumn<bool>("removed");
     const Make copyOnly = [](const QString &dir) {
         QVERIFY(QDir().mkdir(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        write(dir + QStringLiteral("/KV.dll"), "left by a killed run");
+        writeFile(dir + QStringLiteral("/KV.dll"), "left by a killed run");
     };
     const auto with = [copyOnly](QStringList names) {
         return Make([copyOnly, names](const QString &dir) {
             copyOnly(dir);
             for (const QString &name : names)
-                write(dir + u'/' + name, "beside it");
+                writeFile(dir + u'/' + name, "beside it");
         });
     };
     QTest::newRow("copy") << "fangxia-a1B2c3" << copyOnly << true;
@@ -309,7 +296,7 @@ void TestWorkingCopy::leftoversOfKilledRuns_data()
         << "fangxia-a1B2c3" << with({"notes.txt"}) << false;
     QTest::newRow("a journal without its copy") << "fangxia-a1B2c3" << Make([](const QString &dir) {
         QVERIFY(QDir().mkdir(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        write(dir + QStringLiteral("/KV.dll-journal"), "a journal");
+        writeFile(dir + QStringLiteral("/KV.dll-journal"), "a journal");
     }) << false;
     QTest::newRow("directory others may enter")
         << "fangxia-a1B2c3" << Make([copyOnly](const QString &dir) {
@@ -325,7 +312,7 @@ void TestWorkingCopy::leftoversOfKilledRuns_data()
            })
         << false;
     QTest::newRow("a file of that name")
-        << "fangxia-a1B2c3" << Make([](const QString &path) { write(path, "not a directory"); })
+        << "fangxia-a1B2c3" << Make([](const QString &path) { writeFile(path, "not a directory"); })
         << false;
     for (const char *name :
         {"fangxia-a1B2c", "fangxia-a1B2c3d", "fangxia-a1B.c3", "Fangxia-a1B2c3", "KV.dll"})
@@ -369,16 +356,17 @@ void TestWorkingCopy::unusableTempDirWritesNothing()
 {
     QFETCH(QString, tempDir);
     ScopedTempDir tmp;
-    write(tmp.path() + QStringLiteral("/plain"), "a regular file");
+    writeFile(tmp.path() + QStringLiteral("/plain"), "a regular file");
     // Started from the scratch directory: nothing may land in the current directory either.
-    const QString cwd = QDir::currentPath();
-    QDir::setCurrent(tmp.path());
-    tmp.pointAt(tmp.path() + u'/' + tempDir);
+    {
+        const ScopedCurrentDir started(tmp.path());
+        QVERIFY(started.entered());
+        tmp.pointAt(tmp.path() + u'/' + tempDir);
 
-    WorkingCopy copy;
-    QVERIFY_THROWS_EXCEPTION(StoreError, copy.make());
-    copy.discard();
-    QDir::setCurrent(cwd);
+        WorkingCopy copy;
+        QVERIFY_THROWS_EXCEPTION(StoreError, copy.make());
+        copy.discard();
+    }
     QCOMPARE(GetTempDir(), QString());
     QCOMPARE(filesBelow(tmp.path()), QStringList {QStringLiteral("plain")});
     QVERIFY(!QFile::exists(QStringLiteral("/KV.dll")));

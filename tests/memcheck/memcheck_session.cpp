@@ -4,10 +4,10 @@
 #include "application.h"
 #include "recipequeries.h"
 #include "startup.h"
+#include "support/messageboxcloser.h"
 #include "tform1.h"
 
 #include <QClipboard>
-#include <QDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -30,7 +30,7 @@ bool step(bool done, const char *what)
     return done;
 }
 
-bool session(TForm1 &form, const QStringList &boxes)
+bool session(TForm1 &form, const MessageBoxCloser &boxes)
 {
     auto *grid = form.findChild<QTableView *>(QStringLiteral("DBGrid1"));
     auto *pane = form.findChild<QPlainTextEdit *>(QStringLiteral("Memo_Info"));
@@ -41,7 +41,7 @@ bool session(TForm1 &form, const QStringList &boxes)
     form.findChild<QLineEdit *>(QStringLiteral("searchkeyword"))->setText(kKeyword);
     form.findChild<QPushButton *>(QStringLiteral("Button_Search"))->click();
     const int found = grid->model()->rowCount();
-    if (!step(found > 1 && found < all && boxes.isEmpty(), "search"))
+    if (!step(found > 1 && found < all && boxes.seen().isEmpty(), "search"))
         return false;
 
     // A row other than the current one: a click there moves to it and shows it.
@@ -52,7 +52,7 @@ bool session(TForm1 &form, const QStringList &boxes)
 
     form.findChild<QPushButton *>(QStringLiteral("Button_Copy"))->click();
     if (!step(QGuiApplication::clipboard()->text() == pane->toPlainText()
-                && boxes == QStringList {kCopied},
+                && boxes.texts() == QStringList {kCopied},
             "copy"))
         return false;
 
@@ -70,16 +70,7 @@ int main(int argc, char *argv[])
     applyApplicationLook();
 
     // Every box is answered from inside its own event loop, as the user would answer it.
-    QStringList boxes;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&boxes] {
-        auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        boxes.append(box->property("text").toString());
-        box->accept();
-    });
-    answer.start(10);
+    const MessageBoxCloser boxes;
 
     TForm1 form;
     form.show();

@@ -8,19 +8,13 @@
 #include <sys/stat.h>
 
 ScopedTempDir::ScopedTempDir()
-    : m_previous(qgetenv("TMPDIR"))
+    : m_variable("TMPDIR", QFile::encodeName(m_dir.path()))
 {
-    qputenv("TMPDIR", QFile::encodeName(m_dir.path()));
-}
-
-ScopedTempDir::~ScopedTempDir()
-{
-    qputenv("TMPDIR", m_previous);
 }
 
 void ScopedTempDir::pointAt(const QString &path)
 {
-    qputenv("TMPDIR", QFile::encodeName(path));
+    m_variable.set(QFile::encodeName(path));
 }
 
 QStringList filesBelow(const QString &dir)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include "scopedstate.h"
+
 #include <QTemporaryDir>
 
 // Points TMPDIR at a fresh directory for one test and back when it goes.
@@ -8,7 +9,6 @@ class ScopedTempDir final
 {
 public:
     ScopedTempDir();
-    ~ScopedTempDir();
     Q_DISABLE_COPY_MOVE(ScopedTempDir)
 
     QString path() const { return m_dir.path(); }
@@ -18,8 +18,8 @@ public:
     void pointAt(const QString &path);
 
 private:
-    QByteArray m_previous;
     QTemporaryDir m_dir;
+    ScopedEnvironment m_variable;
 };
 
 // A working copy as it is on disk, read and changed apart from the window's own connection.

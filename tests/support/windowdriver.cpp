@@ -3,10 +3,12 @@
 #include "recipetext.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QWheelEvent>
 
 QWidget *WindowDriver::control(const QString &name) const
 {
@@ -96,6 +98,14 @@ void WindowDriver::type(QWidget *widget, const QString &text)
 {
     for (const QChar c : text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void WindowDriver::wheel(QWidget *target, QPoint angle, Qt::ScrollPhase phase)
+{
+    const QPointF at(10, 10);
+    QWheelEvent event(
+        at, target->mapToGlobal(at), {}, angle, Qt::NoButton, Qt::NoModifier, phase, false);
+    QApplication::sendEvent(target, &event);
 }
 
 void WindowDriver::submit(QLineEdit *editor)
