@@ -1,7 +1,9 @@
 // Runs the benchmarks and prints their table: every figure is the median of its runs, beside
-// its baseline measured in the same runs, with the ratio and the target it is held to.
+// its baseline measured in the same runs, with the ratio and the target it is held to. A full
+// run also writes the table, with the machine it ran on, to docs/benchmarks.md.
 //
-//   fangxia_bench [--quick]   --quick runs everything once, to show that it still works
+//   fangxia_bench [--quick]   --quick runs everything once, to show that it still works, and
+//                             leaves docs/benchmarks.md as it is
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -286,11 +288,22 @@ struct Row
     bool megabytes = false; // a memory figure, compared by difference rather than ratio
 };
 
-void printRows(const char *heading, const Figures &figures, const std::vector<Row> &rows)
+// printf into a string: the table is printed and, after a full run, written to a file.
+template<typename... Args>
+void append(std::string &out, const char *pattern, Args... args)
 {
-    std::printf("\n%s\n\n", heading);
-    std::printf("| Figure | Program | Baseline | Ratio | Target | Met |\n");
-    std::printf("|---|--:|---|--:|---|---|\n");
+    const size_t start = out.size();
+    out.resize(start + size_t(std::snprintf(nullptr, 0, pattern, args...)) + 1);
+    std::snprintf(out.data() + start, out.size() - start, pattern, args...);
+    out.pop_back(); // snprintf's terminating NUL
+}
+
+void appendRows(
+    std::string &out, const char *heading, const Figures &figures, const std::vector<Row> &rows)
+{
+    append(out, "\n%s\n\n", heading);
+    out += "| Figure | Program | Baseline | Ratio | Target | Met |\n";
+    out += "|---|--:|---|--:|---|---|\n";
     for (const Row &row : rows) {
         const Medians m = medians(figures, row.figure);
         const auto amount = [&row](double value) {
@@ -302,7 +315,7 @@ void printRows(const char *heading, const Figures &figures, const std::vector<Ro
             ratio = row.megabytes ? format("%+.1f MB", m.program - m.baseline)
                                   : format("%.2f×", m.program / m.baseline);
         }
-        std::printf("| %s | %s | %s | %s | %s | %s |\n", row.label.c_str(),
+        append(out, "| %s | %s | %s | %s | %s | %s |\n", row.label.c_str(),
             amount(m.program).c_str(), baseline.c_str(), ratio.c_str(),
             row.target ? row.target->text.c_str() : "—",
             row.target ? (row.target->met(m) ? "yes" : "**no**") : "—");
@@ -349,15 +362,32 @@ std::string firstLineWith(const char *file, const std::string &key)
     return "?";
 }
 
-void printMachine(int runs)
+void appendMachine(std::string &out, int runs)
 {
     std::string cpu = firstLineWith("/proc/cpuinfo", "model name");
     cpu.erase(0, cpu.find_first_not_of(' '));
     const double memoryGb = std::atof(firstLineWith("/proc/meminfo", "MemTotal").c_str()) / 1048576;
-    std::printf("Machine: %ld cores (nproc), %s, %.1f GB memory. Each figure: the median of %d "
-                "run%s%s.\n",
-        sysconf(_SC_NPROCESSORS_ONLN), cpu.c_str(), memoryGb, runs, runs > 1 ? "s" : "",
-        runs > 1 ? ", after one warm-up run" : " (quick: times mean little)");
+    char date[32];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
+    append(out,
+        "Machine: %ld cores (nproc), %s, %.1f GB memory. Qt %s. Run %s. Each figure: the median "
+        "of %d run%s%s.\n",
+        sysconf(_SC_NPROCESSORS_ONLN), cpu.c_str(), memoryGb, BENCH_QT_VERSION, date, runs,
+        runs > 1 ? "s" : "", runs > 1 ? ", after one warm-up run" : " (quick: times mean little)");
+}
+
+void writeTableFile(const std::string &table)
+{
+    std::ofstream file(BENCH_TABLE_FILE, std::ios::trunc);
+    file << "# Benchmarks\n\n"
+         << "Written by `tools/bench.sh` (a full run; `--quick` leaves this file as it is). What "
+            "each figure measures and what its baseline is: "
+            "[performance-notes.md](performance-notes.md).\n\n"
+         << table;
+    if (!file.flush())
+        fail(std::string("cannot write ") + BENCH_TABLE_FILE);
+    std::printf("\nWritten to %s\n", BENCH_TABLE_FILE);
 }
 
 } // namespace
@@ -387,9 +417,10 @@ int main(int argc, char *argv[])
     measureCommands(BENCH_COMMANDS_LARGE, runs, large);
     std::filesystem::remove_all(dir);
 
-    printMachine(runs);
+    std::string table;
+    appendMachine(table, runs);
     const Target searchTarget = ratioAtMost(2);
-    printRows("Shipped collection, 955 records:", small,
+    appendRows(table, "Shipped collection, 955 records:", small,
         withCommandRows(
             {{"Start-up to the shown window", "startup-titles", "bare window with the first titles",
                  ratioAtMost(1.3)},
@@ -404,13 +435,14 @@ int main(int argc, char *argv[])
                 {"Peak RSS at start-up", "rss", "bare window", {}, true},
                 {"Peak RSS at start-up", "rss-text", "bare window with Chinese text", {}, true}},
             searchTarget));
-    printRows("Generated collection, 100,000 records:", large,
+    appendRows(table, "Generated collection, 100,000 records:", large,
         withCommandRows({{"Start-up to the shown window", "startup", "bare window", msAtMost(1000)},
                             {"Peak RSS at start-up", "rss", "bare window", {}, true}},
             both(searchTarget, msAtMost(300)), ratioAtMost(1.2), ratioAtMost(2)));
     const std::string started = "start-up, embedded";
-    printRows("A user's collection file (the Jet 4 file: the largest Jet fixture, 11 records, "
-              "344 KB; no tool here writes a 955-record one):",
+    appendRows(table,
+        "A user's collection file (the Jet 4 file: the largest Jet fixture, 11 records, "
+        "344 KB; no tool here writes a 955-record one):",
         files,
         {{"Start-up on the shipped collection as a SQLite file", "startup-file", started.c_str(),
              ratioAtMost(1.3)},
@@ -421,5 +453,8 @@ int main(int argc, char *argv[])
                 msAtMost(200)},
             {"--convert 955 records, .sqlite to .tsv", "convert-database", "--version",
                 msAtMost(200)}});
+    std::fputs(table.c_str(), stdout);
+    if (!quick)
+        writeTableFile(table);
     return 0;
 }

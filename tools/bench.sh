@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the benchmarks in Release in build-bench/ and prints their table.
+# Builds the benchmarks in Release in build-bench/ (the bench preset) and prints their table.
 #   tools/bench.sh           every figure the median of 7 runs
 #   tools/bench.sh --quick   every figure once: shows that the benchmarks still run (for CI)
 set -eu
@@ -12,6 +12,6 @@ case "${1:-}" in
     ;;
 esac
 tools/install-missing.sh --build
-cmake -S bench -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench --target fangxia_bench
-exec build-bench/fangxia_bench "$@"
+cmake --preset bench >/dev/null
+cmake --build --preset bench
+exec build-bench/bench/fangxia_bench "$@"

@@ -40,9 +40,8 @@ LC_ALL=C.UTF-8 MANWIDTH=80 MANPAGER=cat man -l "$manpage"
 
 # The flags Debian's own packages are built with, as debhelper passes them to CMake.
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
-cmake -S . -B build-deb -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-    "-DCMAKE_CXX_FLAGS=$CPPFLAGS $CXXFLAGS" "-DCMAKE_EXE_LINKER_FLAGS=$LDFLAGS" >/dev/null
-cmake --build build-deb
+cmake --preset deb "-DCMAKE_CXX_FLAGS=$CPPFLAGS $CXXFLAGS" "-DCMAKE_EXE_LINKER_FLAGS=$LDFLAGS" >/dev/null
+cmake --build --preset deb
 rm -f build-deb/fangxia_*.deb
 (cd build-deb && cpack -G DEB >/dev/null)
 set -- build-deb/fangxia_*.deb

@@ -1,6 +1,6 @@
 #!/bin/sh
 # One memcheck run of the program's main path (start, search, show, copy, close) offscreen,
-# from a Debug build in build-valgrind/. Fails unless the session does its part, memcheck finds
+# from a Debug build in build-valgrind/ (the valgrind preset). Fails unless the session does its part, memcheck finds
 # no error and nothing is definitely lost, and the session leaves nothing in its TMPDIR.
 set -eu
 cd "$(dirname "$0")/.."
@@ -18,8 +18,8 @@ fail() {
 }
 
 tools/install-missing.sh --build valgrind
-cmake -S . -B build-valgrind -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build build-valgrind --target memcheck_session
+cmake --preset valgrind >/dev/null
+cmake --build --preset valgrind
 
 log=build-valgrind/memcheck.log
 mkdir "$tmp/session" "$tmp/runtime"

@@ -25,8 +25,9 @@ run)
 test)
     # shellcheck disable=SC2086
     tools/install-missing.sh --build $test_packages
-    build
+    # First: a format fault shows in seconds, not after the long build.
     tools/check-format.sh
+    build
     tools/check-sanitizers.sh
     tools/fuzz.sh 60
     tools/check-valgrind.sh

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the libFuzzer targets of fuzz/ with clang-14 in build-fuzz/ and runs each from its
+# Builds the libFuzzer targets of fuzz/ with clang-14 in build-fuzz/ (the fuzz preset) and runs each from its
 # committed corpus for a bounded time, all at once; fails on any crash, leak or broken invariant.
 #   tools/fuzz.sh [seconds-per-target]    (default 60)
 set -eu
@@ -17,10 +17,8 @@ trap elapsed EXIT
 
 targets="fuzz_recipetext fuzz_collectionsource fuzz_search fuzz_jetdecode fuzz_peresource"
 tools/install-missing.sh --build clang-14 libclang-rt-14-dev
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++-14 \
-    -DFANGXIA_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
-# shellcheck disable=SC2086
-cmake --build build-fuzz --target $targets
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
 
 # New inputs go to build-fuzz/run/; the committed corpus is only read.
 run=$PWD/build-fuzz/run
