@@ -1,21 +1,19 @@
 #include "startup.h"
 
 #include "applicationtitle.h"
+#include "embeddedicon.h"
 #include "formfont.h"
 #include "stylemanager.h"
 #include "terminationsignals.h"
 
 #include <QApplication>
-#include <QIcon>
 
 void setApplicationIdentity()
 {
     QGuiApplication::setDesktopFileName(QStringLiteral("example.tanxishuwu.Fangxia"));
     setApplicationTitle(QStringLiteral("蘅芜方匣查询"));
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/pictures/app-icon-16.png"));
-    icon.addFile(QStringLiteral(":/pictures/app-icon-32.png"));
-    QApplication::setWindowIcon(icon);
+    QApplication::setWindowIcon(
+        embeddedIcon({QStringLiteral("app-icon-16"), QStringLiteral("app-icon-32")}));
     useFormFont();
 }
 

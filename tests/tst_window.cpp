@@ -14,8 +14,10 @@
 #include "tform1.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -293,7 +295,8 @@ void TestWindow::windowFrame()
 }
 
 // Run once as it is and once on a screen scaled to 200 % (tst_window_scaled): the banner and the
-// window icon are the pictures drawn for the screen's pixel ratio, not the 100 % ones enlarged.
+// window's and the application's icons are the pictures drawn for the screen's pixel ratio, not
+// the 100 % ones enlarged, and the pixels the program carries are those of the drawn pictures.
 void TestWindow::picturesForThePixelRatio()
 {
     ScopedTempDir tmp;
@@ -302,16 +305,23 @@ void TestWindow::picturesForThePixelRatio()
     QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble());
     const QString suffix = ratio == 2 ? QStringLiteral("@2x.png") : QStringLiteral(".png");
     const auto picture = [&](const QString &name) {
-        return QImage(":/pictures/" + name + suffix).convertToFormat(QImage::Format_ARGB32);
+        const QImage drawn(QStringLiteral(FANGXIA_PICTURES "/") + name + suffix);
+        return drawn.convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto shown = [](const QPixmap &pixmap) {
+        return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
     };
 
     const QPixmap banner = child<QLabel>(window, QStringLiteral("Image1"))->pixmap();
     QCOMPARE(banner.devicePixelRatio(), ratio);
-    QCOMPARE(banner.toImage().convertToFormat(QImage::Format_ARGB32), picture("banner"));
+    QCOMPARE(shown(banner), picture("banner"));
     for (const int size : {32, 48}) {
-        const QPixmap icon = window.windowIcon().pixmap(QSize(size, size), ratio);
-        QCOMPARE(icon.toImage().convertToFormat(QImage::Format_ARGB32),
+        QCOMPARE(shown(window.windowIcon().pixmap(QSize(size, size), ratio)),
             picture(QStringLiteral("form-icon-%1").arg(size)));
+    }
+    for (const int size : {16, 32}) {
+        QCOMPARE(shown(QApplication::windowIcon().pixmap(QSize(size, size), ratio)),
+            picture(QStringLiteral("app-icon-%1").arg(size)));
     }
 }
 

@@ -2,6 +2,7 @@
 #include "ui_aboutpage.h"
 #include "ui_tform1.h"
 
+#include "embeddedicon.h"
 #include "messagebox.h"
 #include "recipequeries.h"
 #include "recipetext.h"
@@ -10,7 +11,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QIcon>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -58,10 +58,7 @@ TForm1::TForm1(const QString &databaseFile, QWidget *parent)
     ui->setupUi(this);
     setAttribute(Qt::WA_StyledBackground); // so that a style sheet can colour the window
     setFixedSize(kClientSize);
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/pictures/form-icon-32.png"));
-    icon.addFile(QStringLiteral(":/pictures/form-icon-48.png"));
-    setWindowIcon(icon);
+    setWindowIcon(embeddedIcon({QStringLiteral("form-icon-32"), QStringLiteral("form-icon-48")}));
     move(screen()->availableGeometry().center() - rect().center());
 
     addStatusPanels();
@@ -94,10 +91,9 @@ void TForm1::addStatusPanels()
 // sizes, the shortcuts' green.
 void TForm1::showDesignedLooks()
 {
-    // The form's pixmap is a plain QPixmap, which never takes the @2x banner; QIcon picks the
-    // one drawn for the screen's pixel ratio.
-    ui->Image1->setPixmap(QIcon(QStringLiteral(":/pictures/banner.png"))
-                              .pixmap(ui->Image1->size(), devicePixelRatio()));
+    // An icon picks the banner drawn for the screen's pixel ratio.
+    ui->Image1->setPixmap(
+        embeddedIcon({QStringLiteral("banner")}).pixmap(ui->Image1->size(), devicePixelRatio()));
     fitLabelsToText(ui->TabSheet1);
     for (QLabel *shortcut :
         {ui->Label9, ui->Label10, ui->Label11, ui->Label12, ui->Label13, ui->Label14}) {
