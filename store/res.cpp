@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QResource>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
 
 QString entryIgnoringCase(const QString &dir, const QString &name)
@@ -33,5 +36,22 @@ void SaveResourceToFile(const QString &name, const QString &type, const QString 
     if (path.isEmpty() || !QFileInfo(path).isFile())
         throw StoreError(QStringLiteral("Resource %1 not found").arg(name));
     // Uncompressed, as the database is stored, this is the program's image itself, not a copy.
-    writeFileBytes(fileName, QResource(path).uncompressedData());
+    const QResource resource(path);
+    writeFileBytes(fileName, resource.uncompressedData());
+    releaseResourcePages(resource);
+}
+
+void releaseResourcePages(const QResource &resource)
+{
+    // The program's resources are compiled in and never written to, so a dropped page is read
+    // back from the program file. Only the pages wholly inside the resource: they hold nothing
+    // else.
+    if (resource.compressionAlgorithm() != QResource::NoCompression || !resource.data())
+        return;
+    const auto page = quintptr(::sysconf(_SC_PAGESIZE));
+    const auto start = quintptr(resource.data());
+    const quintptr first = (start + page - 1) & ~(page - 1);
+    const quintptr end = (start + quintptr(resource.size())) & ~(page - 1);
+    if (end > first)
+        ::madvise(reinterpret_cast<void *>(first), end - first, MADV_DONTNEED);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QResource>
 #include <QString>
 
 // The embedded resource TYPE/NAME as a Qt resource path, type and name matched without
@@ -10,3 +11,8 @@ QString resourcePath(const QString &name, const QString &type);
 // never through a symbolic link. Throws StoreError when the resource is missing or the file
 // cannot be created or fully written.
 void SaveResourceToFile(const QString &name, const QString &type, const QString &fileName);
+
+// Gives back the memory pages of an uncompressed resource that has been read: they are the
+// program's own image, read again from the program file should the resource be read again.
+// Whatever the program copies out of its image at start-up would otherwise stay resident.
+void releaseResourcePages(const QResource &resource);

@@ -96,6 +96,7 @@ void TestWorkingCopy::savesWholeResource()
     SaveResourceToFile(name, type, target);
     const QString path = resourcePath(name, type);
     QCOMPARE(QResource(path).compressionAlgorithm() != QResource::NoCompression, compressed);
+    // Read after the save, which gave the resource's pages back: they read the same again.
     QFile resource(path);
     QVERIFY(resource.open(QIODevice::ReadOnly));
     const QByteArray expected = resource.readAll();

@@ -1,5 +1,7 @@
 #include "embeddedicon.h"
 
+#include "res.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -23,6 +25,7 @@ QPixmap embeddedPixmap(const QString &name, qreal ratio)
     if (image.isNull() || image.sizeInBytes() != resource.size() - 8)
         return {};
     qFromLittleEndian<quint32>(bytes + 8, image.sizeInBytes() / 4, image.bits());
+    releaseResourcePages(resource);
     image.setDevicePixelRatio(ratio);
     return QPixmap::fromImage(std::move(image));
 }
