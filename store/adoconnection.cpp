@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <sqlite3.h>
+
 AdoConnection::AdoConnection(QObject *parent)
     : QObject(parent)
     , m_connectionName(QStringLiteral("AdoConnection-%1").arg(quintptr(this), 0, 16))
@@ -70,4 +72,10 @@ sqlite3 *AdoConnection::handle() const
     if (!isConnected() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         throw StoreError(objectName() + QStringLiteral(": the connection is not open"));
     return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+void AdoConnection::releaseCachedPages()
+{
+    if (isConnected())
+        sqlite3_db_release_memory(handle());
 }

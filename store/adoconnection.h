@@ -28,6 +28,10 @@ public:
     QSqlDatabase database() const;
     // SQLite's own handle of the open connection, for statements that bypass Qt's driver.
     sqlite3 *handle() const;
+    // Gives back the memory of the pages SQLite keeps from earlier statements; they are read
+    // again, from the system's cache of the file, when a statement needs them. Does nothing
+    // when the connection is not open.
+    void releaseCachedPages();
 
 private:
     const QString m_connectionName;

@@ -39,6 +39,7 @@ private slots:
 
     void openTakesSnapshot();
     void snapshotKeepsEveryText();
+    void releasedPagesAreReadAgain();
     void closedDataSetRefuses_data();
     void closedDataSetRefuses();
     void openWithoutDatabaseFile();
@@ -110,6 +111,22 @@ void TestQuery::openTakesSnapshot()
     QVERIFY(m_query->isEmpty());
     QCOMPARE(m_query->currentRow(), -1);
     QCOMPARE(countRecipes(*m_query), 0);
+}
+
+// Start-up gives back SQLite's cached pages once the listing is taken: the snapshot keeps its
+// rows, and the statements after it read the file again.
+void TestQuery::releasedPagesAreReadAgain()
+{
+    m_connection->releaseCachedPages(); // not open yet: nothing to give back
+    openListing(*m_query);
+    m_connection->releaseCachedPages();
+    QVERIFY(m_connection->isConnected());
+    QCOMPARE(ids(*m_query), (QList<qint64> {1, 2, 3, 4, 5}));
+    QCOMPARE(m_query->value(0, RecipeColumn::Text).toString(), kFixture[0].text.value());
+    runOnDisk(m_connection->databaseFile(), QStringLiteral("DELETE FROM data WHERE 编号 = 2"));
+    QCOMPARE(countRecipes(*m_query), 4);
+    openListing(*m_query);
+    QCOMPARE(ids(*m_query), (QList<qint64> {1, 3, 4, 5}));
 }
 
 void TestQuery::snapshotKeepsEveryText()

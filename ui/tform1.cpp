@@ -168,6 +168,9 @@ void TForm1::FormCreate(const QString &databaseFile)
         ADOConnection1.setDatabaseFile(m_workingCopy.path());
         setStatusText(totalCountText(countRecipes(ADOQuery1)));
         Button_RefreshClick();
+        // The listing holds what the window shows; the pages it was read from need not stay
+        // in memory while the window is drawn.
+        ADOConnection1.releaseCachedPages();
         installWheelHook();
     } catch (...) {
         ShowMessage(QStringLiteral("程序发生未知错误,请联系客服！"));
