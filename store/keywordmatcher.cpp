@@ -75,8 +75,9 @@ unsigned maskOf(Vector starts)
 #endif
 }
 
-// Bit i set where one of filters lets a needle start at at + i.
-template<typename Filters>
+// Bit i set where one of filters lets a needle start at at + i. kFolds: some filter's bytes are
+// ASCII letters, whose case is folded.
+template<bool kFolds, typename Filters>
 unsigned startsAt(const Filters &filters, const char *at)
 {
     using Vector = decltype(filters[0].secondByte);
@@ -86,29 +87,48 @@ unsigned startsAt(const Filters &filters, const char *at)
         Vector last;
         std::memcpy(&second, at + filter.second, sizeof second);
         std::memcpy(&last, at + filter.last, sizeof last);
-        starts |= ((second | filter.secondCase) == filter.secondByte)
-            & ((last | filter.lastCase) == filter.lastByte);
+        if constexpr (kFolds) {
+            second |= filter.secondCase;
+            last |= filter.lastCase;
+        }
+        starts |= (second == filter.secondByte) & (last == filter.lastByte);
     }
     return maskOf(starts);
 }
 
 // The first end that matchAt finds at a start from `from` to lastBlock + 15 that filters let
-// through; the last block is moved back to lastBlock, so some starts are checked twice.
-template<typename Filters, typename MatchAt>
+// through, in order; the last block is moved back to lastBlock, so some starts are checked twice.
+template<bool kFolds, typename Filters, typename MatchAt>
 std::size_t scanBlocks(const Filters &filters, const char *bytes, std::size_t from,
     std::size_t lastBlock, const MatchAt &matchAt)
 {
     constexpr std::size_t kBlock = sizeof(filters[0].secondByte);
-    for (std::size_t block = from;; block = std::min(block + kBlock, lastBlock)) {
-        for (unsigned starts = startsAt(filters, bytes + block); starts != 0;
-             starts &= starts - 1) {
+    const auto firstEnd = [&matchAt](std::size_t block, std::uint32_t starts) {
+        for (; starts != 0; starts &= starts - 1) {
             if (const std::size_t end = matchAt(block + std::size_t(std::countr_zero(starts)));
                 end != npos)
                 return end;
         }
-        if (block == lastBlock)
-            return npos;
+        return npos;
+    };
+    std::size_t block = from;
+    // Two blocks a turn: the loop's own work is shared by twice the starts.
+    for (; block + kBlock <= lastBlock; block += 2 * kBlock) {
+        const std::uint32_t starts = startsAt<kFolds>(filters, bytes + block)
+            | std::uint32_t(startsAt<kFolds>(filters, bytes + block + kBlock)) << kBlock;
+        if (starts != 0) {
+            if (const std::size_t end = firstEnd(block, starts); end != npos)
+                return end;
+        }
     }
+    if (block > lastBlock + kBlock - 1)
+        return npos;
+    if (block < lastBlock) {
+        if (const std::size_t end = firstEnd(block, startsAt<kFolds>(filters, bytes + block));
+            end != npos)
+            return end;
+    }
+    return firstEnd(lastBlock, startsAt<kFolds>(filters, bytes + lastBlock));
 }
 
 } // namespace
@@ -128,6 +148,7 @@ void KeywordMatcher::Needles::add(std::string_view needle)
         filter.secondCase += static_cast<unsigned char>(added.caseBits[filter.second]);
         filter.lastByte += static_cast<unsigned char>(added.bytes[filter.last]);
         filter.lastCase += static_cast<unsigned char>(added.caseBits[filter.last]);
+        m_folds = m_folds || filter.secondCase[0] != 0 || filter.lastCase[0] != 0;
         m_filters.push_back(filter);
         m_shortest = std::min(m_shortest, needle.size());
     }
@@ -156,16 +177,16 @@ std::size_t KeywordMatcher::Needles::matchInBlocks(
     const auto matchHere = [this, text](std::size_t at) {
         return matchAt(text, at);
     };
+    const auto scan = [&](const auto &filters) {
+        return m_folds ? scanBlocks<true>(filters, bytes, from, lastBlock, matchHere)
+                       : scanBlocks<false>(filters, bytes, from, lastBlock, matchHere);
+    };
     // A keyword has one to three forms: their filters are then held in registers.
     switch (m_filters.size()) {
-    case 1: return scanBlocks(std::array {m_filters[0]}, bytes, from, lastBlock, matchHere);
-    case 2:
-        return scanBlocks(
-            std::array {m_filters[0], m_filters[1]}, bytes, from, lastBlock, matchHere);
-    case 3:
-        return scanBlocks(std::array {m_filters[0], m_filters[1], m_filters[2]}, bytes, from,
-            lastBlock, matchHere);
-    default: return scanBlocks(m_filters, bytes, from, lastBlock, matchHere);
+    case 1: return scan(std::array {m_filters[0]});
+    case 2: return scan(std::array {m_filters[0], m_filters[1]});
+    case 3: return scan(std::array {m_filters[0], m_filters[1], m_filters[2]});
+    default: return scan(m_filters);
     }
 }
 

@@ -59,6 +59,7 @@ private:
 
         std::vector<Needle> m_needles;
         std::vector<BlockFilter> m_filters; // one for each non-empty needle
+        bool m_folds = false; // some filter's bytes are ASCII letters
         std::size_t m_longest = 0;
         std::size_t m_shortest = std::string_view::npos; // of the non-empty needles
         bool m_hasEmpty = false;
