@@ -1,10 +1,10 @@
 #include "keywordmatcher.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -181,11 +181,11 @@ std::size_t KeywordMatcher::Needles::matchInBlocks(
         return m_folds ? scanBlocks<true>(filters, bytes, from, lastBlock, matchHere)
                        : scanBlocks<false>(filters, bytes, from, lastBlock, matchHere);
     };
-    // A keyword has one to three forms: their filters are then held in registers.
+    // A keyword has one to three forms: the loop over their filters is then unrolled.
     switch (m_filters.size()) {
-    case 1: return scan(std::array {m_filters[0]});
-    case 2: return scan(std::array {m_filters[0], m_filters[1]});
-    case 3: return scan(std::array {m_filters[0], m_filters[1], m_filters[2]});
+    case 1: return scan(std::span<const BlockFilter, 1>(m_filters.data(), 1));
+    case 2: return scan(std::span<const BlockFilter, 2>(m_filters.data(), 2));
+    case 3: return scan(std::span<const BlockFilter, 3>(m_filters.data(), 3));
     default: return scan(m_filters);
     }
 }
