@@ -29,6 +29,9 @@ void fill(QSqlDatabase &db, const QList<Recipe> &recipes)
     if (!db.open())
         throw StoreError(db.lastError().text());
     QSqlQuery query(db);
+    // A search reads every row: in 64 KB pages a recipe lies whole on one page, and a scan of
+    // the table makes a sixteenth of the page reads that SQLite's default 4 KB pages take.
+    exec(query, QStringLiteral("PRAGMA page_size = 65536"));
     // 标题 mirrors a 255-character text column: a longer title is refused, never cut.
     exec(query,
         QStringLiteral("CREATE TABLE data ("

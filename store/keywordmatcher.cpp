@@ -1,8 +1,14 @@
 #include "keywordmatcher.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <span>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -54,6 +60,77 @@ std::size_t matchHere(std::string_view pattern, std::string_view text, std::size
     return at;
 }
 
+// Bit i set where byte i of a block of starts is set.
+template<typename Vector>
+unsigned maskOf(Vector starts)
+{
+#ifdef __SSE2__
+    static_assert(sizeof(Vector) == sizeof(__m128i));
+    return unsigned(_mm_movemask_epi8(__m128i(starts)));
+#else
+    unsigned mask = 0;
+    for (std::size_t i = 0; i < sizeof(Vector); ++i)
+        mask |= (starts[i] ? 1U : 0U) << i;
+    return mask;
+#endif
+}
+
+// Bit i set where one of filters lets a needle start at at + i. kFolds: some filter's bytes are
+// ASCII letters, whose case is folded.
+template<bool kFolds, typename Filters>
+unsigned startsAt(const Filters &filters, const char *at)
+{
+    using Vector = decltype(filters[0].secondByte);
+    Vector starts {};
+    for (const auto &filter : filters) {
+        Vector second;
+        Vector last;
+        std::memcpy(&second, at + filter.second, sizeof second);
+        std::memcpy(&last, at + filter.last, sizeof last);
+        if constexpr (kFolds) {
+            second |= filter.secondCase;
+            last |= filter.lastCase;
+        }
+        starts |= (second == filter.secondByte) & (last == filter.lastByte);
+    }
+    return maskOf(starts);
+}
+
+// The first end that matchAt finds at a start from `from` to lastBlock + 15 that filters let
+// through, in order; the last block is moved back to lastBlock, so some starts are checked twice.
+template<bool kFolds, typename Filters, typename MatchAt>
+std::size_t scanBlocks(const Filters &filters, const char *bytes, std::size_t from,
+    std::size_t lastBlock, const MatchAt &matchAt)
+{
+    constexpr std::size_t kBlock = sizeof(filters[0].secondByte);
+    const auto firstEnd = [&matchAt](std::size_t block, std::uint32_t starts) {
+        for (; starts != 0; starts &= starts - 1) {
+            if (const std::size_t end = matchAt(block + std::size_t(std::countr_zero(starts)));
+                end != npos)
+                return end;
+        }
+        return npos;
+    };
+    std::size_t block = from;
+    // Two blocks a turn: the loop's own work is shared by twice the starts.
+    for (; block + kBlock <= lastBlock; block += 2 * kBlock) {
+        const std::uint32_t starts = startsAt<kFolds>(filters, bytes + block)
+            | std::uint32_t(startsAt<kFolds>(filters, bytes + block + kBlock)) << kBlock;
+        if (starts != 0) {
+            if (const std::size_t end = firstEnd(block, starts); end != npos)
+                return end;
+        }
+    }
+    if (block > lastBlock + kBlock - 1)
+        return npos;
+    if (block < lastBlock) {
+        if (const std::size_t end = firstEnd(block, startsAt<kFolds>(filters, bytes + block));
+            end != npos)
+            return end;
+    }
+    return firstEnd(lastBlock, startsAt<kFolds>(filters, bytes + lastBlock));
+}
+
 } // namespace
 
 void KeywordMatcher::Needles::add(std::string_view needle)
@@ -64,29 +141,19 @@ void KeywordMatcher::Needles::add(std::string_view needle)
     if (needle.empty()) {
         m_hasEmpty = true;
     } else {
-        const std::size_t last = needle.size() - 1;
-        added.second = std::min<std::size_t>(1, last);
-        added.secondByte += static_cast<unsigned char>(added.bytes[added.second]);
-        added.secondCase += static_cast<unsigned char>(added.caseBits[added.second]);
-        added.lastByte += static_cast<unsigned char>(added.bytes[last]);
-        added.lastCase += static_cast<unsigned char>(added.caseBits[last]);
+        BlockFilter filter;
+        filter.second = std::min<std::size_t>(1, needle.size() - 1);
+        filter.last = needle.size() - 1;
+        filter.secondByte += static_cast<unsigned char>(added.bytes[filter.second]);
+        filter.secondCase += static_cast<unsigned char>(added.caseBits[filter.second]);
+        filter.lastByte += static_cast<unsigned char>(added.bytes[filter.last]);
+        filter.lastCase += static_cast<unsigned char>(added.caseBits[filter.last]);
+        m_folds = m_folds || filter.secondCase[0] != 0 || filter.lastCase[0] != 0;
+        m_filters.push_back(filter);
+        m_shortest = std::min(m_shortest, needle.size());
     }
     m_longest = std::max(m_longest, needle.size());
     m_needles.push_back(std::move(added));
-}
-
-KeywordMatcher::Needles::Bytes16 KeywordMatcher::Needles::candidates(const char *at) const
-{
-    Bytes16 starts {};
-    for (const Needle &needle : m_needles) {
-        Bytes16 second;
-        Bytes16 last;
-        std::memcpy(&second, at + needle.second, sizeof second);
-        std::memcpy(&last, at + needle.bytes.size() - 1, sizeof last);
-        starts |= ((second | needle.secondCase) == needle.secondByte)
-            & ((last | needle.lastCase) == needle.lastByte);
-    }
-    return starts;
 }
 
 std::size_t KeywordMatcher::Needles::matchAt(std::string_view text, std::size_t at) const
@@ -104,40 +171,64 @@ std::size_t KeywordMatcher::Needles::matchAt(std::string_view text, std::size_t 
     return npos;
 }
 
+std::size_t KeywordMatcher::Needles::matchInBlocks(
+    std::string_view text, const char *bytes, std::size_t from, std::size_t lastBlock) const
+{
+    const auto matchHere = [this, text](std::size_t at) {
+        return matchAt(text, at);
+    };
+    const auto scan = [&](const auto &filters) {
+        return m_folds ? scanBlocks<true>(filters, bytes, from, lastBlock, matchHere)
+                       : scanBlocks<false>(filters, bytes, from, lastBlock, matchHere);
+    };
+    // A keyword has one to three forms: the loop over their filters is then unrolled.
+    switch (m_filters.size()) {
+    case 1: return scan(std::span<const BlockFilter, 1>(m_filters.data(), 1));
+    case 2: return scan(std::span<const BlockFilter, 2>(m_filters.data(), 2));
+    case 3: return scan(std::span<const BlockFilter, 3>(m_filters.data(), 3));
+    default: return scan(m_filters);
+    }
+}
+
 std::size_t KeywordMatcher::Needles::findEnd(std::string_view text, std::size_t from) const
 {
     if (m_hasEmpty)
         return from;
-    if (text.size() < from + m_longest - 1 + sizeof(Bytes16)) {
-        for (std::size_t at = from; at < text.size(); ++at) {
-            if (const std::size_t end = matchAt(text, at); end != npos)
-                return end;
-        }
-        return npos;
-    }
-    // The last block is moved back to end with the text: it checks some starts twice.
-    const std::size_t lastBlock = text.size() - (m_longest - 1) - sizeof(Bytes16);
-    for (std::size_t block = from;; block = std::min(block + sizeof(Bytes16), lastBlock)) {
-        const Bytes16 starts = candidates(&text[block]);
-        std::uint64_t halves[2];
-        std::memcpy(halves, &starts, sizeof halves);
-        if (halves[0] | halves[1]) {
-            for (std::size_t i = 0; i < sizeof(Bytes16); ++i) {
-                if (starts[i]) {
-                    if (const std::size_t end = matchAt(text, block + i); end != npos)
-                        return end;
-                }
-            }
-        }
-        if (block == lastBlock)
-            break;
-    }
+    // The bytes that the starts of one block read.
+    const std::size_t reach = m_longest - 1 + sizeof(Block);
+    if (text.size() - from < reach)
+        return findEndInShort(text, from);
+    const std::size_t lastBlock = text.size() - reach;
+    if (const std::size_t end = matchInBlocks(text, text.data(), from, lastBlock); end != npos)
+        return end;
     // Needles shorter than the longest may start after the last block's starts.
-    for (std::size_t at = lastBlock + sizeof(Bytes16); at < text.size(); ++at) {
+    for (std::size_t at = lastBlock + sizeof(Block); at + m_shortest <= text.size(); ++at) {
         if (const std::size_t end = matchAt(text, at); end != npos)
             return end;
     }
     return npos;
+}
+
+std::size_t KeywordMatcher::Needles::findEndInShort(std::string_view text, std::size_t from) const
+{
+    // Most titles are shorter than a block's reach: they are matched in a copy padded with
+    // NULs, which no needle holds, so that the blocks never read past the text.
+    constexpr std::size_t kPadded = 64;
+    const std::string_view rest = text.substr(from);
+    if (m_longest - 1 + sizeof(Block) > kPadded) {
+        for (std::size_t at = 0; at < rest.size(); ++at) {
+            if (const std::size_t end = matchAt(rest, at); end != npos)
+                return from + end;
+        }
+        return npos;
+    }
+    if (rest.empty())
+        return npos;
+    char padded[2 * kPadded] = {};
+    std::memcpy(padded, rest.data(), rest.size());
+    const std::size_t lastBlock = rest.size() > sizeof(Block) ? rest.size() - sizeof(Block) : 0;
+    const std::size_t end = matchInBlocks({padded, rest.size()}, padded, 0, lastBlock);
+    return end == npos ? npos : from + end;
 }
 
 KeywordMatcher::KeywordMatcher(const std::vector<std::string_view> &keywords)

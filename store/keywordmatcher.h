@@ -31,27 +31,37 @@ private:
         std::size_t findEnd(std::string_view text, std::size_t from) const;
 
     private:
-        // Sixteen bytes at a time, in the vector unit where there is one (GCC's and Clang's
-        // vectors).
-        using Bytes16 = unsigned char __attribute__((vector_size(16)));
         struct Needle
         {
             std::string bytes; // letters in lower case
             std::string caseBits; // 0x20 where bytes holds a letter, else 0
-            // A start is worth checking where the needle's second and last bytes are in place:
-            // within UTF-8 these are mostly continuation bytes, rarer than lead bytes.
-            std::size_t second = 0;
-            Bytes16 secondByte {};
-            Bytes16 secondCase {};
-            Bytes16 lastByte {};
-            Bytes16 lastCase {};
         };
-        // Starts from at to at + 15 where some needle's two bytes are in place.
-        Bytes16 candidates(const char *at) const;
+        // Sixteen starts at a time, in the vector unit where there is one (GCC's and Clang's
+        // vectors).
+        using Block = unsigned char __attribute__((vector_size(16)));
+        // A needle's start is worth checking where its second and last bytes are in place:
+        // within UTF-8 these are mostly continuation bytes, rarer than lead bytes.
+        struct BlockFilter
+        {
+            std::size_t second = 0;
+            std::size_t last = 0;
+            Block secondByte {};
+            Block secondCase {};
+            Block lastByte {};
+            Block lastCase {};
+        };
         std::size_t matchAt(std::string_view text, std::size_t at) const;
+        // The end of the leftmost match starting from `from` to lastBlock + 15 in text, whose
+        // bytes the blocks read from bytes (the text's own, or a padded copy of them).
+        std::size_t matchInBlocks(std::string_view text, const char *bytes, std::size_t from,
+            std::size_t lastBlock) const;
+        std::size_t findEndInShort(std::string_view text, std::size_t from) const;
 
         std::vector<Needle> m_needles;
+        std::vector<BlockFilter> m_filters; // one for each non-empty needle
+        bool m_folds = false; // some filter's bytes are ASCII letters
         std::size_t m_longest = 0;
+        std::size_t m_shortest = std::string_view::npos; // of the non-empty needles
         bool m_hasEmpty = false;
     };
 

@@ -2,6 +2,7 @@
 #include "adoconnection.h"
 #include "adoquery.h"
 #include "collectiondatabase.h"
+#include "keywordmatcher.h"
 #include "recipequeries.h"
 #include "storeerror.h"
 #include "support/testenv.h"
@@ -49,6 +50,8 @@ private slots:
     void searchMatchesLikeLike();
     void searchInEitherScript_data();
     void searchInEitherScript();
+    void keywordIsFoundWhereverItLies_data();
+    void keywordIsFoundWhereverItLies();
     void editIsPostedWhenTheRowIsLeft();
     void cancelRestoresTheRow();
     void keyCannotBeEdited();
@@ -274,6 +277,51 @@ void TestQuery::searchInEitherScript()
     const ScriptForms missing(m_dir->filePath(QStringLiteral("no-opencc-here")));
     openSearch(*m_query, keyword, openCC ? ScriptForms::installed() : missing);
     QCOMPARE(ids(*m_query), found);
+}
+
+void TestQuery::keywordIsFoundWhereverItLies_data()
+{
+    QTest::addColumn<QStringList>("keywords");
+    QTest::newRow("one form") << QStringList {"风湿"};
+    QTest::newRow("two forms of one length") << QStringList {"风湿", "風溼"};
+    QTest::newRow("forms of two lengths") << QStringList {"ab", "人参酒"};
+    QTest::newRow("more forms than are held in registers")
+        << QStringList {"x", "yy", "风湿", "風溼"};
+    QTest::newRow("letters in either case") << QStringList {"Br"};
+}
+
+// Texts of every length around the scan's blocks of sixteen bytes, with the keyword at every
+// place; then with the keyword cut short at the end, where no form may be found.
+void TestQuery::keywordIsFoundWhereverItLies()
+{
+    QFETCH(QStringList, keywords);
+    std::vector<std::string> forms;
+    for (const QString &keyword : keywords)
+        forms.push_back(keyword.toStdString());
+    const KeywordMatcher matcher({forms.cbegin(), forms.cend()});
+    const QString filler = QStringLiteral("药z酒");
+    for (int characters = 0; characters <= 40; ++characters) {
+        std::string text;
+        std::vector<std::size_t> places {0};
+        for (int i = 0; i < characters; ++i) {
+            text += QString(filler[i % filler.size()]).toStdString();
+            places.push_back(text.size());
+        }
+        for (const std::string &form : forms) {
+            const std::string placed = QString::fromStdString(form).toUpper().toStdString();
+            for (const std::size_t place : places) {
+                const std::string haystack = text.substr(0, place) + placed + text.substr(place);
+                if (!matcher.foundIn(haystack))
+                    QFAIL(qPrintable(QStringLiteral("%1 not found at byte %2 of %3 bytes")
+                                         .arg(QString::fromStdString(form))
+                                         .arg(place)
+                                         .arg(haystack.size())));
+            }
+            if (form.size() > 1 && matcher.foundIn(text + placed.substr(0, placed.size() - 1)))
+                QFAIL(qPrintable(
+                    QStringLiteral("%1 cut short is found").arg(QString::fromStdString(form))));
+        }
+    }
 }
 
 void TestQuery::editIsPostedWhenTheRowIsLeft()
