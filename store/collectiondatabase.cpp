@@ -29,6 +29,10 @@ void fill(QSqlDatabase &db, const QList<Recipe> &recipes)
     if (!db.open())
         throw StoreError(db.lastError().text());
     QSqlQuery query(db);
+    // A file made in one go and replaced whole needs no journal on disk and no syncs: whoever
+    // keeps it makes it durable (--convert renames it into place with QSaveFile).
+    exec(query, QStringLiteral("PRAGMA synchronous = OFF"));
+    exec(query, QStringLiteral("PRAGMA journal_mode = MEMORY"));
     // 标题 mirrors a 255-character text column: a longer title is refused, never cut.
     exec(query,
         QStringLiteral("CREATE TABLE data ("
@@ -49,7 +53,6 @@ void fill(QSqlDatabase &db, const QList<Recipe> &recipes)
     }
     if (!db.commit())
         throw StoreError(db.lastError().text());
-    exec(query, QStringLiteral("VACUUM"));
 }
 
 } // namespace
