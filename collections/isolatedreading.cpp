@@ -123,53 +123,78 @@ void limitChild()
 
 } // namespace
 
-ConvertedCollection readCollectionIsolated(const QString &program, const QString &file)
+IsolatedReading::IsolatedReading(const QString &program, const QString &file)
+    : m_file(file)
+    , m_deadline(kReadMilliseconds)
 {
-    ConvertedCollection converted;
-    converted.directory = std::make_unique<QTemporaryDir>();
-    if (!converted.directory->isValid())
-        throw CollectionError(QStringLiteral("无法建立读取所需的临时文件夹（%1）")
-                                  .arg(converted.directory->errorString()));
-    converted.databaseFile = converted.directory->filePath(QStringLiteral("collection.sqlite"));
-
-    QProcess child;
+    if (!m_directory->isValid())
+        return; // said by result(), once a refusal can be shown
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("MDBICONV")); // it would change how libmdb decodes names
-    child.setProcessEnvironment(environment);
-    child.setChildProcessModifier(limitChild);
-    child.setStandardInputFile(QProcess::nullDevice());
-    child.start(program,
-        {QStringLiteral("--read-collection"), QStringLiteral("--"), file, converted.databaseFile});
-    if (!child.waitForStarted())
+    m_child.setProcessEnvironment(environment);
+    m_child.setChildProcessModifier(limitChild);
+    m_child.setStandardInputFile(QProcess::nullDevice());
+    m_child.start(
+        program, {QStringLiteral("--read-collection"), QStringLiteral("--"), file, databaseFile()});
+}
+
+// As QProcess would, but as the expected end that it is, without its warning.
+IsolatedReading::~IsolatedReading()
+{
+    if (m_child.state() != QProcess::NotRunning) {
+        m_child.kill();
+        m_child.waitForFinished();
+    }
+}
+
+QString IsolatedReading::databaseFile() const
+{
+    return m_directory->filePath(QStringLiteral("collection.sqlite"));
+}
+
+ConvertedCollection IsolatedReading::result()
+{
+    if (!m_directory->isValid())
         throw CollectionError(
-            QStringLiteral("无法启动读取文件的进程（%1）").arg(child.errorString()));
-    if (!child.waitForFinished(kReadMilliseconds)) {
-        child.kill();
-        child.waitForFinished();
+            QStringLiteral("无法建立读取所需的临时文件夹（%1）").arg(m_directory->errorString()));
+    if (!m_child.waitForStarted())
+        throw CollectionError(
+            QStringLiteral("无法启动读取文件的进程（%1）").arg(m_child.errorString()));
+    if (!m_child.waitForFinished(int(m_deadline.remainingTime()))) {
+        m_child.kill();
+        m_child.waitForFinished();
         throw CollectionError(QStringLiteral("读取超过 %1 秒仍未完成，已中止（文件可能已损坏）")
                                   .arg(kReadMilliseconds / 1000));
     }
     // libmdb says things of its own on standard error; the child's reason comes last.
-    if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == kRefused)
-        throw CollectionError(lastWords(child));
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-        QString detail = lastWords(child);
+    if (m_child.exitStatus() == QProcess::NormalExit && m_child.exitCode() == kRefused)
+        throw CollectionError(lastWords(m_child));
+    if (m_child.exitStatus() != QProcess::NormalExit || m_child.exitCode() != 0) {
+        QString detail = lastWords(m_child);
         if (detail.isEmpty())
-            detail = child.exitStatus() == QProcess::CrashExit
+            detail = m_child.exitStatus() == QProcess::CrashExit
                 ? QStringLiteral("进程崩溃")
-                : QStringLiteral("退出状态 %1").arg(child.exitCode());
+                : QStringLiteral("退出状态 %1").arg(m_child.exitCode());
         throw CollectionError(
             QStringLiteral("读取文件的进程意外终止，文件可能已损坏或过大（%1）").arg(detail));
     }
 
+    ConvertedCollection converted;
+    converted.databaseFile = databaseFile();
     bool isNumber = false;
-    const qsizetype reported = child.readAllStandardOutput().trimmed().toLongLong(&isNumber);
+    const qsizetype reported = m_child.readAllStandardOutput().trimmed().toLongLong(&isNumber);
     converted.recipes = readCollection(readOwnFile(converted.databaseFile));
     if (!isNumber || reported != converted.recipes.size())
         throw CollectionError(QStringLiteral("转换结果未通过检查（读取进程报告 %1 条，读回 %2 条）")
                                   .arg(isNumber ? QString::number(reported) : QStringLiteral("?"))
                                   .arg(converted.recipes.size()));
+    converted.directory = std::move(m_directory);
     return converted;
+}
+
+ConvertedCollection readCollectionIsolated(const QString &program, const QString &file)
+{
+    return IsolatedReading(program, file).result();
 }
 
 int readCollectionForParent(const QString &file, const QString &out)

@@ -2,7 +2,9 @@
 
 #include "recipe.h"
 
+#include <QDeadlineTimer>
 #include <QList>
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -23,8 +25,32 @@ struct ConvertedCollection
     QList<Recipe> recipes;
 };
 
-// Runs program's reading mode on file and checks what it wrote. Throws CollectionError, whose
-// message (which does not name the file) says why the file was refused.
+// Program's reading mode on file, started at construction so that the caller can do other work
+// meanwhile; the time limit counts from the start. A reading never asked for its result, or
+// destroyed while the child still runs, ends the child and leaves nothing behind.
+class IsolatedReading final
+{
+public:
+    IsolatedReading(const QString &program, const QString &file);
+    ~IsolatedReading();
+    Q_DISABLE_COPY_MOVE(IsolatedReading)
+
+    const QString &file() const { return m_file; }
+
+    // Waits for the child and checks what it wrote; asked once. Throws CollectionError, whose
+    // message (which does not name the file) says why the file was refused.
+    ConvertedCollection result();
+
+private:
+    QString databaseFile() const;
+
+    QString m_file;
+    std::unique_ptr<QTemporaryDir> m_directory = std::make_unique<QTemporaryDir>();
+    QDeadlineTimer m_deadline;
+    QProcess m_child;
+};
+
+// The whole reading at once.
 ConvertedCollection readCollectionIsolated(const QString &program, const QString &file);
 
 // The reading mode itself, in the child: reads file (a program file is unwrapped first), writes
