@@ -51,8 +51,7 @@ int convertCollection(const QString &file, const QString &output, CommandLine::F
     QByteArray bytes;
     qsizetype count = 0;
     try {
-        const ConvertedCollection collection
-            = readCollectionIsolated(QCoreApplication::applicationFilePath(), file);
+        const ConvertedCollection collection = readCollectionIsolated(readerProgram(), file);
         bytes = bytesOf(collection, form);
         count = collection.recipes.size();
     } catch (const CollectionError &e) {

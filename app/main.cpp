@@ -40,12 +40,8 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return convertCollection(line.file, line.output, line.form);
     }
-    case CommandLine::Action::ReadForParent: {
-        QCoreApplication app(argc, argv);
-        return readCollectionForParent(line.file, line.output);
-    }
     case CommandLine::Action::Window: break;
     }
     Application app(argc, argv);
-    return runWindow(QCoreApplication::applicationFilePath(), line.file);
+    return runWindow(readerProgram(), line.file);
 }

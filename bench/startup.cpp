@@ -1,5 +1,5 @@
 // The program as app/main.cpp starts it, reporting once its window shows the listing; with a
-// FILE argument on that file's collection, read through the program's reading mode.
+// FILE argument on that file's collection, read by the reader program.
 //   startup [FILE]
 #include "application.h"
 #include "collectionswap.h"
@@ -18,7 +18,7 @@ int main(int argc, char *argv[])
     useBenchCollection();
     Application app(argc, argv);
     failOnMessageBox();
-    return runWindow(QStringLiteral(BENCH_PROGRAM),
+    return runWindow(QStringLiteral(BENCH_READER),
         argc > 1 ? QFile::decodeName(argv[1]) : QString(), [](TForm1 &form) {
             whenShown(form, [&form] {
                 const auto *status = form.findChild<QLabel *>(QStringLiteral("StatusPanel0"));

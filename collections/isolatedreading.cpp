@@ -6,6 +6,7 @@
 #include "peresource.h"
 #include "storeerror.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 
@@ -123,6 +124,11 @@ void limitChild()
 
 } // namespace
 
+QString readerProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/" FANGXIA_READER);
+}
+
 IsolatedReading::IsolatedReading(const QString &program, const QString &file)
     : m_file(file)
     , m_deadline(kReadMilliseconds)
@@ -134,8 +140,7 @@ IsolatedReading::IsolatedReading(const QString &program, const QString &file)
     m_child.setProcessEnvironment(environment);
     m_child.setChildProcessModifier(limitChild);
     m_child.setStandardInputFile(QProcess::nullDevice());
-    m_child.start(
-        program, {QStringLiteral("--read-collection"), QStringLiteral("--"), file, databaseFile()});
+    m_child.start(program, {QStringLiteral("--"), file, databaseFile()});
 }
 
 // As QProcess would, but as the expected end that it is, without its warning.

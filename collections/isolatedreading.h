@@ -10,8 +10,8 @@
 
 #include <memory>
 
-// Outside files are read in a child process: the program itself, started in its reading mode
-// (`PROGRAM --read-collection FILE OUT`) under a time and a memory limit. A reader that crashes,
+// Outside files are read in a child process: the reader, a program of its own installed with the
+// program (`fangxia-reader -- FILE OUT`), under a time and a memory limit. A reader that crashes,
 // hangs or runs out of memory on hostile bytes then costs a refusal, not the program.
 
 // What the child made of a file, checked by the parent.
@@ -25,7 +25,10 @@ struct ConvertedCollection
     QList<Recipe> recipes;
 };
 
-// Program's reading mode on file, started at construction so that the caller can do other work
+// The reader installed with the running program, found from the program's own path.
+QString readerProgram();
+
+// The reader program on file, started at construction so that the caller can do other work
 // meanwhile; the time limit counts from the start. A reading never asked for its result, or
 // destroyed while the child still runs, ends the child and leaves nothing behind.
 class IsolatedReading final
@@ -53,7 +56,7 @@ private:
 // The whole reading at once.
 ConvertedCollection readCollectionIsolated(const QString &program, const QString &file);
 
-// The reading mode itself, in the child: reads file (a program file is unwrapped first), writes
+// The reader itself, in the child: reads file (a program file is unwrapped first), writes
 // its collection in the SQLite form to out, reads that back and compares it value by value.
 // Returns the exit status that readCollectionIsolated() understands.
 int readCollectionForParent(const QString &file, const QString &out);

@@ -1,4 +1,4 @@
-// The window on a user's collection file, read through the built program's reading mode while
+// The window on a user's collection file, read by the built reader while
 // the window is made: the window shows that collection as it shows the embedded one, and a
 // refused file is said in the box and no window appears.
 #include "collectionfile.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kProgram = QStringLiteral(FANGXIA_PROGRAM);
+const QString kReader = QStringLiteral(FANGXIA_READER_PROGRAM);
 
 } // namespace
 
@@ -47,7 +47,7 @@ void TestCollectionFile::windowShowsTheFilesCollection()
     QString status, firstTitle, found;
     int rows = 0;
     // Seen as the program starts it: read while the window is made, then shown.
-    const int exitStatus = runWindow(kProgram, file, [&](TForm1 &window) {
+    const int exitStatus = runWindow(kReader, file, [&](TForm1 &window) {
         QTimer::singleShot(0, &window, [&] {
             const WindowDriver ui(window);
             status = ui.status();
@@ -74,7 +74,7 @@ void TestCollectionFile::refusedFileIsSaidInTheBox()
     const QString file = tmp.path() + QStringLiteral("/不存在.mdb");
     MessageBoxCloser boxes;
     bool shown = false;
-    QCOMPARE(runWindow(kProgram, file, [&](TForm1 &) { shown = true; }), 1);
+    QCOMPARE(runWindow(kReader, file, [&](TForm1 &) { shown = true; }), 1);
     QVERIFY(!shown);
     QCOMPARE(boxes.texts(), QStringList {QStringLiteral("无法读取“%1”：文件不存在").arg(file)});
     QCOMPARE(boxes.seen().first().title, QStringLiteral("蘅芜方匣查询"));
