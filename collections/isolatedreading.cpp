@@ -7,8 +7,10 @@
 #include "storeerror.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 
 #include <cerrno>
 #include <cstdio>
@@ -22,6 +24,8 @@
 namespace {
 
 constexpr int kReadMilliseconds = 20000;
+// How soon a reading given up notices it.
+constexpr int kStepMilliseconds = 50;
 // Address space: a reading of the 300 KB memo fixture runs in 100 MB of it, so this leaves room
 // for a collection hundreds of times larger than the original's 0.6 MB, and no more.
 constexpr rlim_t kMemoryLimit = rlim_t(1536) << 20;
@@ -122,6 +126,60 @@ void limitChild()
 #endif
 }
 
+// The whole reading, in the reading's own thread: the child, then the parent's check of what it
+// wrote. Waits in short steps, so that a reading given up ends at once.
+ConvertedCollection readInChild(
+    const QString &program, const QString &file, const std::atomic_bool &givenUp)
+{
+    ConvertedCollection converted;
+    converted.directory = std::make_unique<QTemporaryDir>();
+    if (!converted.directory->isValid())
+        throw CollectionError(QStringLiteral("无法建立读取所需的临时文件夹（%1）")
+                                  .arg(converted.directory->errorString()));
+    converted.databaseFile = converted.directory->filePath(QStringLiteral("collection.sqlite"));
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("MDBICONV")); // it would change how libmdb decodes names
+    child.setProcessEnvironment(environment);
+    child.setChildProcessModifier(limitChild);
+    child.setStandardInputFile(QProcess::nullDevice());
+    const QDeadlineTimer deadline(kReadMilliseconds);
+    child.start(program, {QStringLiteral("--"), file, converted.databaseFile});
+    if (!child.waitForStarted())
+        throw CollectionError(
+            QStringLiteral("无法启动读取文件的进程（%1）").arg(child.errorString()));
+    while (child.state() != QProcess::NotRunning && !child.waitForFinished(kStepMilliseconds)) {
+        if (givenUp || deadline.hasExpired()) {
+            child.kill();
+            child.waitForFinished();
+            throw CollectionError(QStringLiteral("读取超过 %1 秒仍未完成，已中止（文件可能已损坏）")
+                                      .arg(kReadMilliseconds / 1000));
+        }
+    }
+    // libmdb says things of its own on standard error; the child's reason comes last.
+    if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == kRefused)
+        throw CollectionError(lastWords(child));
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        QString detail = lastWords(child);
+        if (detail.isEmpty())
+            detail = child.exitStatus() == QProcess::CrashExit
+                ? QStringLiteral("进程崩溃")
+                : QStringLiteral("退出状态 %1").arg(child.exitCode());
+        throw CollectionError(
+            QStringLiteral("读取文件的进程意外终止，文件可能已损坏或过大（%1）").arg(detail));
+    }
+
+    bool isNumber = false;
+    const qsizetype reported = child.readAllStandardOutput().trimmed().toLongLong(&isNumber);
+    converted.recipes = readCollection(readOwnFile(converted.databaseFile));
+    if (!isNumber || reported != converted.recipes.size())
+        throw CollectionError(QStringLiteral("转换结果未通过检查（读取进程报告 %1 条，读回 %2 条）")
+                                  .arg(isNumber ? QString::number(reported) : QStringLiteral("?"))
+                                  .arg(converted.recipes.size()));
+    return converted;
+}
+
 } // namespace
 
 QString readerProgram()
@@ -131,70 +189,27 @@ QString readerProgram()
 
 IsolatedReading::IsolatedReading(const QString &program, const QString &file)
     : m_file(file)
-    , m_deadline(kReadMilliseconds)
 {
-    if (!m_directory->isValid())
-        return; // said by result(), once a refusal can be shown
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("MDBICONV")); // it would change how libmdb decodes names
-    m_child.setProcessEnvironment(environment);
-    m_child.setChildProcessModifier(limitChild);
-    m_child.setStandardInputFile(QProcess::nullDevice());
-    m_child.start(program, {QStringLiteral("--"), file, databaseFile()});
+    // A QThread, not a bare thread: QProcess needs the event dispatcher that QThread makes.
+    m_thread.reset(QThread::create([this, program] {
+        try {
+            m_result.set_value(readInChild(program, m_file, m_givenUp));
+        } catch (...) {
+            m_result.set_exception(std::current_exception());
+        }
+    }));
+    m_thread->start();
 }
 
-// As QProcess would, but as the expected end that it is, without its warning.
 IsolatedReading::~IsolatedReading()
 {
-    if (m_child.state() != QProcess::NotRunning) {
-        m_child.kill();
-        m_child.waitForFinished();
-    }
-}
-
-QString IsolatedReading::databaseFile() const
-{
-    return m_directory->filePath(QStringLiteral("collection.sqlite"));
+    m_givenUp = true;
+    m_thread->wait();
 }
 
 ConvertedCollection IsolatedReading::result()
 {
-    if (!m_directory->isValid())
-        throw CollectionError(
-            QStringLiteral("无法建立读取所需的临时文件夹（%1）").arg(m_directory->errorString()));
-    if (!m_child.waitForStarted())
-        throw CollectionError(
-            QStringLiteral("无法启动读取文件的进程（%1）").arg(m_child.errorString()));
-    if (!m_child.waitForFinished(int(m_deadline.remainingTime()))) {
-        m_child.kill();
-        m_child.waitForFinished();
-        throw CollectionError(QStringLiteral("读取超过 %1 秒仍未完成，已中止（文件可能已损坏）")
-                                  .arg(kReadMilliseconds / 1000));
-    }
-    // libmdb says things of its own on standard error; the child's reason comes last.
-    if (m_child.exitStatus() == QProcess::NormalExit && m_child.exitCode() == kRefused)
-        throw CollectionError(lastWords(m_child));
-    if (m_child.exitStatus() != QProcess::NormalExit || m_child.exitCode() != 0) {
-        QString detail = lastWords(m_child);
-        if (detail.isEmpty())
-            detail = m_child.exitStatus() == QProcess::CrashExit
-                ? QStringLiteral("进程崩溃")
-                : QStringLiteral("退出状态 %1").arg(m_child.exitCode());
-        throw CollectionError(
-            QStringLiteral("读取文件的进程意外终止，文件可能已损坏或过大（%1）").arg(detail));
-    }
-
-    ConvertedCollection converted;
-    converted.databaseFile = databaseFile();
-    bool isNumber = false;
-    const qsizetype reported = m_child.readAllStandardOutput().trimmed().toLongLong(&isNumber);
-    converted.recipes = readCollection(readOwnFile(converted.databaseFile));
-    if (!isNumber || reported != converted.recipes.size())
-        throw CollectionError(QStringLiteral("转换结果未通过检查（读取进程报告 %1 条，读回 %2 条）")
-                                  .arg(isNumber ? QString::number(reported) : QStringLiteral("?"))
-                                  .arg(converted.recipes.size()));
-    converted.directory = std::move(m_directory);
-    return converted;
+    return m_result.get_future().get();
 }
 
 ConvertedCollection readCollectionIsolated(const QString &program, const QString &file)

@@ -2,12 +2,13 @@
 
 #include "recipe.h"
 
-#include <QDeadlineTimer>
 #include <QList>
-#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <atomic>
+#include <future>
 #include <memory>
 
 // Outside files are read in a child process: the reader, a program of its own installed with the
@@ -28,9 +29,9 @@ struct ConvertedCollection
 // The reader installed with the running program, found from the program's own path.
 QString readerProgram();
 
-// The reader program on file, started at construction so that the caller can do other work
-// meanwhile; the time limit counts from the start. A reading never asked for its result, or
-// destroyed while the child still runs, ends the child and leaves nothing behind.
+// The reader program on file, started at construction and checked in a thread of its own, so
+// that the caller can do other work meanwhile; the time limit counts from the start. A reading
+// given up (destroyed before it ended) ends the child at once and leaves nothing behind.
 class IsolatedReading final
 {
 public:
@@ -40,17 +41,15 @@ public:
 
     const QString &file() const { return m_file; }
 
-    // Waits for the child and checks what it wrote; asked once. Throws CollectionError, whose
-    // message (which does not name the file) says why the file was refused.
+    // Waits for the reading and its check; asked once. Throws CollectionError, whose message
+    // (which does not name the file) says why the file was refused.
     ConvertedCollection result();
 
 private:
-    QString databaseFile() const;
-
     QString m_file;
-    std::unique_ptr<QTemporaryDir> m_directory = std::make_unique<QTemporaryDir>();
-    QDeadlineTimer m_deadline;
-    QProcess m_child;
+    std::atomic_bool m_givenUp = false;
+    std::promise<ConvertedCollection> m_result;
+    std::unique_ptr<QThread> m_thread;
 };
 
 // The whole reading at once.
