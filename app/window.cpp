@@ -16,13 +16,16 @@ int runWindow(
         reading.emplace(program, file);
     prepareApplication();
     std::optional<ConvertedCollection> collection;
-    TForm1 form(reading ? TForm1::CollectionFile([&]() -> std::optional<QString> {
-        collection = openCollectionFile(*reading);
-        if (!collection)
-            return std::nullopt;
-        return collection->databaseFile;
-    })
-                        : TForm1::CollectionFile());
+    TForm1::CollectionFile collectionFile;
+    if (reading) {
+        collectionFile = [&]() -> std::optional<QString> {
+            collection = openCollectionFile(*reading);
+            if (!collection)
+                return std::nullopt;
+            return collection->databaseFile;
+        };
+    }
+    TForm1 form(collectionFile);
     if (form.collectionRefused())
         return 1;
     collection.reset(); // the working copy is made: the converted file has done its part
