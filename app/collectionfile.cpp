@@ -36,12 +36,12 @@ QString refusalText(const QString &file, const QString &reason)
     return QStringLiteral("无法读取“%1”：%2").arg(file, oneLine);
 }
 
-std::optional<ConvertedCollection> openCollectionFile(const QString &program, const QString &file)
+std::optional<ConvertedCollection> openCollectionFile(IsolatedReading &reading)
 {
     try {
-        return readCollectionIsolated(program, file);
+        return reading.result();
     } catch (const CollectionError &e) {
-        ShowMessage(refusalText(file, e.message()));
+        ShowMessage(refusalText(reading.file(), e.message()));
         return std::nullopt;
     }
 }
@@ -51,8 +51,7 @@ int convertCollection(const QString &file, const QString &output, CommandLine::F
     QByteArray bytes;
     qsizetype count = 0;
     try {
-        const ConvertedCollection collection
-            = readCollectionIsolated(QCoreApplication::applicationFilePath(), file);
+        const ConvertedCollection collection = readCollectionIsolated(readerProgram(), file);
         bytes = bytesOf(collection, form);
         count = collection.recipes.size();
     } catch (const CollectionError &e) {

@@ -13,9 +13,9 @@
 // The one line that says why file was refused, naming it: on standard error, or in the box.
 QString refusalText(const QString &file, const QString &reason);
 
-// The collection in file, for the window, read before the window exists. A refused file is said in
-// the message box (the application object must exist), and the answer is empty.
-std::optional<ConvertedCollection> openCollectionFile(const QString &program, const QString &file);
+// The collection that reading made, for the window. A refused file is said in the message box
+// (the application object must exist), and the answer is empty.
+std::optional<ConvertedCollection> openCollectionFile(IsolatedReading &reading);
 
 // fangxia --convert FILE OUTPUT: reads file through the isolated reader and writes output in
 // the given form, all at once or not at all. Returns the exit status: 0, or 1 when file was

@@ -13,15 +13,6 @@ const QCommandLineOption kConvert(QStringLiteral("convert"),
     QStringLiteral("把 FILE 中的收藏转换为 OUTPUT，不打开窗口：OUTPUT 以 .tsv 结尾时写成文本源，"
                    "以 .sqlite 或 .db 结尾时写成程序的 SQLite 数据库。"));
 
-// The child's side of reading an outside file; not for people.
-QCommandLineOption readForParentOption()
-{
-    QCommandLineOption option(QStringLiteral("read-collection"));
-    option.setFlags(QCommandLineOption::HiddenFromHelp);
-    return option;
-}
-const QCommandLineOption kReadForParent = readForParentOption();
-
 void describe(QCommandLineParser &parser)
 {
     QCoreApplication::setApplicationName(QStringLiteral("fangxia"));
@@ -38,7 +29,6 @@ void describe(QCommandLineParser &parser)
     parser.addOption(kHelp);
     parser.addOption(kVersion);
     parser.addOption(kConvert);
-    parser.addOption(kReadForParent);
     parser.addPositionalArgument(
         QStringLiteral("FILE"), QStringLiteral("收藏文件。"), QStringLiteral("[FILE]"));
     parser.addPositionalArgument(QStringLiteral("OUTPUT"),
@@ -74,17 +64,11 @@ CommandLine parseCommandLine(const QStringList &arguments)
     const QStringList files = parser.positionalArguments();
     if (files.contains(QString()))
         return wrongUse(QStringLiteral("文件名不能为空。"));
-    if (parser.isSet(kConvert) || parser.isSet(kReadForParent)) {
-        if (parser.isSet(kConvert) && parser.isSet(kReadForParent))
-            return wrongUse(QStringLiteral("--convert 不能与其他模式同用。"));
+    if (parser.isSet(kConvert)) {
         if (files.size() != 2)
             return wrongUse(QStringLiteral("--convert 需要 FILE 和 OUTPUT 两个参数。"));
         line.file = files[0];
         line.output = files[1];
-        if (parser.isSet(kReadForParent)) {
-            line.action = CommandLine::Action::ReadForParent;
-            return line;
-        }
         line.action = CommandLine::Action::Convert;
         if (line.output.endsWith(QStringLiteral(".tsv"), Qt::CaseInsensitive))
             line.form = CommandLine::Form::Source;

@@ -7,7 +7,7 @@
 // modes without a window never need a display.
 struct CommandLine
 {
-    enum class Action { Window, Convert, ReadForParent, Help, Version, WrongUse };
+    enum class Action { Window, Convert, Help, Version, WrongUse };
     enum class Form { Source, Database };
 
     Action action = Action::Window;

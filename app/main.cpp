@@ -1,14 +1,12 @@
 #include "application.h"
 #include "collectionfile.h"
 #include "commandline.h"
-#include "startup.h"
-#include "tform1.h"
+#include "window.h"
 
 #include <QCoreApplication>
 #include <QFile>
 
 #include <cstdio>
-#include <optional>
 
 namespace {
 
@@ -23,24 +21,6 @@ QStringList argumentsOf(int argc, char *argv[])
 void print(std::FILE *stream, const QString &text)
 {
     std::fputs(qUtf8Printable(text), stream);
-}
-
-// The window, on the embedded collection or on file's. A refused file is said in the box, and
-// the program ends without a window, having written nothing.
-int runWindow(int argc, char *argv[], const QString &file)
-{
-    Application app(argc, argv);
-    prepareApplication();
-    std::optional<ConvertedCollection> collection;
-    if (!file.isEmpty()) {
-        collection = openCollectionFile(QCoreApplication::applicationFilePath(), file);
-        if (!collection)
-            return 1;
-    }
-    TForm1 form(collection ? collection->databaseFile : QString());
-    collection.reset(); // the working copy is made: the converted file has done its part
-    form.show();
-    return Application::exec();
 }
 
 } // namespace
@@ -60,11 +40,8 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return convertCollection(line.file, line.output, line.form);
     }
-    case CommandLine::Action::ReadForParent: {
-        QCoreApplication app(argc, argv);
-        return readCollectionForParent(line.file, line.output);
-    }
     case CommandLine::Action::Window: break;
     }
-    return runWindow(argc, argv, line.file);
+    Application app(argc, argv);
+    return runWindow(readerProgram(), line.file);
 }

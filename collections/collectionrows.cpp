@@ -14,16 +14,7 @@ const QStringList kDataColumns
 // both lose it.
 bool hasLoneSurrogate(const std::optional<QString> &text)
 {
-    if (!text)
-        return false;
-    for (qsizetype i = 0; i < text->size(); ++i) {
-        const QChar c = text->at(i);
-        if (c.isHighSurrogate() && i + 1 < text->size() && text->at(i + 1).isLowSurrogate())
-            ++i;
-        else if (c.isSurrogate())
-            return true;
-    }
-    return false;
+    return text && !text->isValidUtf16();
 }
 
 QString problemOf(const CollectionRow &row, const CollectionRow *previous)
@@ -34,7 +25,8 @@ QString problemOf(const CollectionRow &row, const CollectionRow *previous)
         return QStringLiteral("没有编号（NULL id）");
     if (previous && previous->id == row.id)
         return QStringLiteral("编号重复（duplicate id）");
-    if (row.title) {
+    // No more code units than the limit: no more characters either.
+    if (row.title && row.title->size() > kMaxTitle) {
         const qsizetype length = row.title->toUcs4().size();
         if (length > kMaxTitle)
             return QStringLiteral("标题长于 255 个字符（title of %1 characters）").arg(length);

@@ -6,8 +6,11 @@
 #include "peresource.h"
 #include "storeerror.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 
 #include <cerrno>
 #include <cstdio>
@@ -21,6 +24,8 @@
 namespace {
 
 constexpr int kReadMilliseconds = 20000;
+// How soon a reading given up notices it.
+constexpr int kStepMilliseconds = 50;
 // Address space: a reading of the 300 KB memo fixture runs in 100 MB of it, so this leaves room
 // for a collection hundreds of times larger than the original's 0.6 MB, and no more.
 constexpr rlim_t kMemoryLimit = rlim_t(1536) << 20;
@@ -121,9 +126,10 @@ void limitChild()
 #endif
 }
 
-} // namespace
-
-ConvertedCollection readCollectionIsolated(const QString &program, const QString &file)
+// The whole reading, in the reading's own thread: the child, then the parent's check of what it
+// wrote. Waits in short steps, so that a reading given up ends at once.
+ConvertedCollection readInChild(
+    const QString &program, const QString &file, const std::atomic_bool &givenUp)
 {
     ConvertedCollection converted;
     converted.directory = std::make_unique<QTemporaryDir>();
@@ -138,16 +144,18 @@ ConvertedCollection readCollectionIsolated(const QString &program, const QString
     child.setProcessEnvironment(environment);
     child.setChildProcessModifier(limitChild);
     child.setStandardInputFile(QProcess::nullDevice());
-    child.start(program,
-        {QStringLiteral("--read-collection"), QStringLiteral("--"), file, converted.databaseFile});
+    const QDeadlineTimer deadline(kReadMilliseconds);
+    child.start(program, {QStringLiteral("--"), file, converted.databaseFile});
     if (!child.waitForStarted())
         throw CollectionError(
             QStringLiteral("无法启动读取文件的进程（%1）").arg(child.errorString()));
-    if (!child.waitForFinished(kReadMilliseconds)) {
-        child.kill();
-        child.waitForFinished();
-        throw CollectionError(QStringLiteral("读取超过 %1 秒仍未完成，已中止（文件可能已损坏）")
-                                  .arg(kReadMilliseconds / 1000));
+    while (child.state() != QProcess::NotRunning && !child.waitForFinished(kStepMilliseconds)) {
+        if (givenUp || deadline.hasExpired()) {
+            child.kill();
+            child.waitForFinished();
+            throw CollectionError(QStringLiteral("读取超过 %1 秒仍未完成，已中止（文件可能已损坏）")
+                                      .arg(kReadMilliseconds / 1000));
+        }
     }
     // libmdb says things of its own on standard error; the child's reason comes last.
     if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == kRefused)
@@ -170,6 +178,43 @@ ConvertedCollection readCollectionIsolated(const QString &program, const QString
                                   .arg(isNumber ? QString::number(reported) : QStringLiteral("?"))
                                   .arg(converted.recipes.size()));
     return converted;
+}
+
+} // namespace
+
+QString readerProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/" FANGXIA_READER);
+}
+
+IsolatedReading::IsolatedReading(const QString &program, const QString &file)
+    : m_file(file)
+{
+    // A QThread, not a bare thread: QProcess needs the event dispatcher that QThread makes.
+    m_thread.reset(QThread::create([this, program] {
+        try {
+            m_result.set_value(readInChild(program, m_file, m_givenUp));
+        } catch (...) {
+            m_result.set_exception(std::current_exception());
+        }
+    }));
+    m_thread->start();
+}
+
+IsolatedReading::~IsolatedReading()
+{
+    m_givenUp = true;
+    m_thread->wait();
+}
+
+ConvertedCollection IsolatedReading::result()
+{
+    return m_result.get_future().get();
+}
+
+ConvertedCollection readCollectionIsolated(const QString &program, const QString &file)
+{
+    return IsolatedReading(program, file).result();
 }
 
 int readCollectionForParent(const QString &file, const QString &out)

@@ -5,11 +5,14 @@
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <atomic>
+#include <future>
 #include <memory>
 
-// Outside files are read in a child process: the program itself, started in its reading mode
-// (`PROGRAM --read-collection FILE OUT`) under a time and a memory limit. A reader that crashes,
+// Outside files are read in a child process: the reader, a program of its own installed with the
+// program (`fangxia-reader -- FILE OUT`), under a time and a memory limit. A reader that crashes,
 // hangs or runs out of memory on hostile bytes then costs a refusal, not the program.
 
 // What the child made of a file, checked by the parent.
@@ -23,11 +26,36 @@ struct ConvertedCollection
     QList<Recipe> recipes;
 };
 
-// Runs program's reading mode on file and checks what it wrote. Throws CollectionError, whose
-// message (which does not name the file) says why the file was refused.
+// The reader installed with the running program, found from the program's own path.
+QString readerProgram();
+
+// The reader program on file, started at construction and checked in a thread of its own, so
+// that the caller can do other work meanwhile; the time limit counts from the start. A reading
+// given up (destroyed before it ended) ends the child at once and leaves nothing behind.
+class IsolatedReading final
+{
+public:
+    IsolatedReading(const QString &program, const QString &file);
+    ~IsolatedReading();
+    Q_DISABLE_COPY_MOVE(IsolatedReading)
+
+    const QString &file() const { return m_file; }
+
+    // Waits for the reading and its check; asked once. Throws CollectionError, whose message
+    // (which does not name the file) says why the file was refused.
+    ConvertedCollection result();
+
+private:
+    QString m_file;
+    std::atomic_bool m_givenUp = false;
+    std::promise<ConvertedCollection> m_result;
+    std::unique_ptr<QThread> m_thread;
+};
+
+// The whole reading at once.
 ConvertedCollection readCollectionIsolated(const QString &program, const QString &file);
 
-// The reading mode itself, in the child: reads file (a program file is unwrapped first), writes
+// The reader itself, in the child: reads file (a program file is unwrapped first), writes
 // its collection in the SQLite form to out, reads that back and compares it value by value.
 // Returns the exit status that readCollectionIsolated() understands.
 int readCollectionForParent(const QString &file, const QString &out);

@@ -66,9 +66,17 @@ std::optional<QString> textOf(sqlite3_stmt *statement, int column, QString &prob
     switch (sqlite3_column_type(statement, column)) {
     case SQLITE_NULL: return std::nullopt;
     case SQLITE_TEXT: {
+        const QByteArrayView bytes(
+            static_cast<const char *>(sqlite3_column_blob(statement, column)),
+            sqlite3_column_bytes(statement, column));
+        // The plain conversion is several times faster than the checking decoder, and gives the
+        // same text unless it holds a replacement character or starts with a byte-order mark
+        // (which the decoder drops): only then is the decoder asked.
+        QString text = QString::fromUtf8(bytes);
+        if (!text.contains(QChar::ReplacementCharacter) && !text.startsWith(QChar::ByteOrderMark))
+            return text;
         auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const auto *bytes = static_cast<const char *>(sqlite3_column_blob(statement, column));
-        QString text = decoder(QByteArrayView(bytes, sqlite3_column_bytes(statement, column)));
+        text = decoder(bytes);
         if (decoder.hasError() && problem.isEmpty())
             problem = QStringLiteral("%1 不是有效的 UTF-8（invalid UTF-8）")
                           .arg(QString::fromUtf8(sqlite3_column_name(statement, column)));

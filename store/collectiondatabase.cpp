@@ -32,6 +32,10 @@ void fill(QSqlDatabase &db, const QList<Recipe> &recipes)
     // A search reads every row: in 64 KB pages a recipe lies whole on one page, and a scan of
     // the table makes a sixteenth of the page reads that SQLite's default 4 KB pages take.
     exec(query, QStringLiteral("PRAGMA page_size = 65536"));
+    // A file made in one go and replaced whole needs no journal on disk and no syncs: whoever
+    // keeps it makes it durable (--convert renames it into place with QSaveFile).
+    exec(query, QStringLiteral("PRAGMA synchronous = OFF"));
+    exec(query, QStringLiteral("PRAGMA journal_mode = MEMORY"));
     // 标题 mirrors a 255-character text column: a longer title is refused, never cut.
     exec(query,
         QStringLiteral("CREATE TABLE data ("
@@ -52,7 +56,6 @@ void fill(QSqlDatabase &db, const QList<Recipe> &recipes)
     }
     if (!db.commit())
         throw StoreError(db.lastError().text());
-    exec(query, QStringLiteral("VACUUM"));
 }
 
 } // namespace

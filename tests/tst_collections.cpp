@@ -275,6 +275,11 @@ void TestCollections::refused_data()
         << sqliteFile({loose,
                u"INSERT INTO data VALUES (1, '酒', x'00'), (2, 5, '方'), (3, '酒', '方')"_s})
         << u"编号为 1 的记录：内容 不是文字（a value of type blob）；另有 1 条记录也有问题"_s;
+    QTest::newRow("SQLite, bytes that are not UTF-8")
+        << sqliteFile({loose,
+               u"INSERT INTO data VALUES (1, CAST(x'e98592' AS TEXT), '方'), "
+               u"(2, CAST(x'c0af' AS TEXT), '方')"_s})
+        << u"编号为 2 的记录：标题 不是有效的 UTF-8（invalid UTF-8）"_s;
     QTest::newRow("SQLite, cut short")
         << sqliteFile({table, u"INSERT INTO data VALUES (1, '酒', '方')"_s}).first(4096)
         << u"SQLite 数据库无法读出（database disk image is malformed）"_s;
@@ -315,8 +320,9 @@ void TestCollections::shippedCollection()
     QCOMPARE(readCollection(readFile(QStringLiteral(FANGXIA_EMBEDDED_DATABASE))), recipes);
 }
 
-// NULL stays apart from empty and any whole number is an id, in the text source and the SQLite
-// form alike, and the rows come ordered by 编号 whatever order the table holds them in.
+// NULL stays apart from empty, any whole number is an id and a replacement character in the
+// text is kept, in the text source and the SQLite form alike, and the rows come ordered by 编号
+// whatever order the table holds them in.
 void TestCollections::nullAndEmpty()
 {
     const QList<Recipe> recipes = {
@@ -325,6 +331,7 @@ void TestCollections::nullAndEmpty()
         {1, std::nullopt, u""_s},
         {2, u""_s, std::nullopt},
         {3, u"\\N"_s, u"𠮷\t\r\n\\N"_s},
+        {4, u"\uFFFD 是文字里真有的替换符"_s, u"方"_s},
     };
     QCOMPARE(readCollection(formatCollectionSource(recipes)), recipes);
 
@@ -337,7 +344,7 @@ void TestCollections::nullAndEmpty()
         readCollection(sqliteFile({u"CREATE TABLE data (编号, 标题, 内容)"_s,
             u"INSERT INTO data VALUES (3, '\\N', '𠮷' || char(9, 13, 10) || '\\N'), (1, NULL, ''), "
             u"(2, '', NULL)"_s})),
-        recipes.sliced(2));
+        recipes.sliced(2, 3));
 }
 
 // Jet's UTF-16 can hold half a pair, which UTF-8 and so both of the program's own forms cannot.

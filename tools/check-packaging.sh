@@ -70,6 +70,13 @@ doc=$share/doc/fangxia
 
 file -b "$root/usr/bin/fangxia" | grep -q '^ELF .* executable' || fail "no executable usr/bin/fangxia"
 [ -x "$root/usr/bin/fangxia" ] || fail "usr/bin/fangxia is not executable"
+reader=$root/usr/libexec/fangxia/fangxia-reader
+file -b "$reader" | grep -q '^ELF .* executable' || fail "no executable usr/libexec/fangxia/fangxia-reader"
+[ -x "$reader" ] || fail "usr/libexec/fangxia/fangxia-reader is not executable"
+# The reader starts fast because it is linked with nothing that draws.
+if readelf -d "$reader" | grep -q 'libQt6\(Gui\|Widgets\)'; then
+    fail "the reader is linked with Qt's Gui or Widgets"
+fi
 cmp -s "$desktop" "$share/applications/$app_id.desktop" || fail "desktop entry not installed"
 cmp -s "$metainfo" "$share/metainfo/$app_id.metainfo.xml" || fail "metainfo not installed"
 # The entry must start what the package installs, with the file it is asked to open, and name

@@ -44,7 +44,7 @@ QString totalCountText(int count)
 
 } // namespace
 
-TForm1::TForm1(const QString &databaseFile, QWidget *parent)
+TForm1::TForm1(const CollectionFile &collectionFile, QWidget *parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::TForm1>())
 {
@@ -66,7 +66,7 @@ TForm1::TForm1(const QString &databaseFile, QWidget *parent)
     ui->DBGrid1->setDataSource(&DataSource1);
     connectHandlers();
 
-    FormCreate(databaseFile);
+    FormCreate(collectionFile);
 }
 
 TForm1::~TForm1() = default;
@@ -160,11 +160,16 @@ void TForm1::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void TForm1::FormCreate(const QString &databaseFile)
+void TForm1::FormCreate(const CollectionFile &collectionFile)
 {
     try {
         setWindowTitle(windowTitle() + u' ' + softwareVersion());
-        m_workingCopy.make(databaseFile);
+        const std::optional<QString> databaseFile = collectionFile ? collectionFile() : QString();
+        if (!databaseFile) {
+            m_collectionRefused = true;
+            return;
+        }
+        m_workingCopy.make(*databaseFile);
         ADOConnection1.setDatabaseFile(m_workingCopy.path());
         setStatusText(totalCountText(countRecipes(ADOQuery1)));
         Button_RefreshClick();

@@ -8,7 +8,9 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QWheelEvent;
@@ -31,10 +33,18 @@ class TForm1 final : public QWidget
     Q_DISABLE_COPY_MOVE(TForm1)
 
 public:
-    // Runs FormCreate before it returns, as creating the window does. The working copy is made
-    // from databaseFile, a collection in the program's SQLite form, or else from the embedded one.
-    explicit TForm1(const QString &databaseFile = {}, QWidget *parent = nullptr);
+    // The collection to open, asked for only when FormCreate makes the working copy, so that a
+    // user's file can still be read while the controls are built: a file in the program's SQLite
+    // form, or no answer when the file was refused (the reason already said). Without one, the
+    // embedded collection.
+    using CollectionFile = std::function<std::optional<QString>()>;
+
+    // Runs FormCreate before it returns, as creating the window does.
+    explicit TForm1(const CollectionFile &collectionFile = {}, QWidget *parent = nullptr);
     ~TForm1() override;
+
+    // The collection file was refused: the window has nothing to show and is not to be shown.
+    bool collectionRefused() const { return m_collectionRefused; }
 
     // This window's working copy while it has one: each window has its own.
     QString workingCopyPath() const { return m_workingCopy.path(); }
@@ -44,7 +54,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void FormCreate(const QString &databaseFile);
+    void FormCreate(const CollectionFile &collectionFile);
     void FormClose();
     void Button_CloseClick();
     void Button_RefreshClick();
@@ -92,4 +102,5 @@ private:
     std::unique_ptr<Ui::TForm1> ui;
     std::unique_ptr<Ui::AboutPage> m_about;
     QLabel *m_statusPanels[2] = {};
+    bool m_collectionRefused = false;
 };

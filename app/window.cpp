@@ -1,0 +1,36 @@
+#include "window.h"
+
+#include "application.h"
+#include "collectionfile.h"
+#include "startup.h"
+#include "tform1.h"
+
+#include <optional>
+
+int runWindow(
+    const QString &program, const QString &file, const std::function<void(TForm1 &)> &shown)
+{
+    // Started first: the child reads on the other core while this one builds the window.
+    std::optional<IsolatedReading> reading;
+    if (!file.isEmpty())
+        reading.emplace(program, file);
+    prepareApplication();
+    std::optional<ConvertedCollection> collection;
+    TForm1::CollectionFile collectionFile;
+    if (reading) {
+        collectionFile = [&]() -> std::optional<QString> {
+            collection = openCollectionFile(*reading);
+            if (!collection)
+                return std::nullopt;
+            return collection->databaseFile;
+        };
+    }
+    TForm1 form(collectionFile);
+    if (form.collectionRefused())
+        return 1;
+    collection.reset(); // the working copy is made: the converted file has done its part
+    form.show();
+    if (shown)
+        shown(form);
+    return Application::exec();
+}
