@@ -202,7 +202,12 @@ std::size_t KeywordMatcher::Needles::findEnd(std::string_view text, std::size_t 
     if (const std::size_t end = matchInBlocks(text, text.data(), from, lastBlock); end != npos)
         return end;
     // Needles shorter than the longest may start after the last block's starts.
-    for (std::size_t at = lastBlock + sizeof(Block); at + m_shortest <= text.size(); ++at) {
+    return matchOneByOne(text, lastBlock + sizeof(Block));
+}
+
+std::size_t KeywordMatcher::Needles::matchOneByOne(std::string_view text, std::size_t from) const
+{
+    for (std::size_t at = from; at + m_shortest <= text.size(); ++at) {
         if (const std::size_t end = matchAt(text, at); end != npos)
             return end;
     }
@@ -214,14 +219,9 @@ std::size_t KeywordMatcher::Needles::findEndInShort(std::string_view text, std::
     // Most titles are shorter than a block's reach: they are matched in a copy padded with
     // NULs, which no needle holds, so that the blocks never read past the text.
     constexpr std::size_t kPadded = 64;
+    if (m_longest - 1 + sizeof(Block) > kPadded)
+        return matchOneByOne(text, from);
     const std::string_view rest = text.substr(from);
-    if (m_longest - 1 + sizeof(Block) > kPadded) {
-        for (std::size_t at = 0; at < rest.size(); ++at) {
-            if (const std::size_t end = matchAt(rest, at); end != npos)
-                return from + end;
-        }
-        return npos;
-    }
     if (rest.empty())
         return npos;
     char padded[2 * kPadded] = {};

@@ -56,6 +56,8 @@ private:
         std::size_t matchInBlocks(std::string_view text, const char *bytes, std::size_t from,
             std::size_t lastBlock) const;
         std::size_t findEndInShort(std::string_view text, std::size_t from) const;
+        // Start after start from `from`, where a block would read past the text.
+        std::size_t matchOneByOne(std::string_view text, std::size_t from) const;
 
         std::vector<Needle> m_needles;
         std::vector<BlockFilter> m_filters; // one for each non-empty needle
