@@ -60,50 +60,85 @@ std::size_t matchHere(std::string_view pattern, std::string_view text, std::size
     return at;
 }
 
-// Bit i set where byte i of a block of starts is set.
-template<typename Vector>
-unsigned maskOf(Vector starts)
+// GCC's and Clang's vectors.
+using NarrowBlock = unsigned char __attribute__((vector_size(16)));
+using WideBlock = unsigned char __attribute__((vector_size(32)));
+// The scan below is inlined wherever it is used: so findEndInWideBlocks alone, compiled for AVX2,
+// holds the wide blocks' code.
+
+bool hasWideBlocks()
 {
-#ifdef __SSE2__
-    static_assert(sizeof(Vector) == sizeof(__m128i));
-    return unsigned(_mm_movemask_epi8(__m128i(starts)));
+#ifdef __x86_64__
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
 #else
-    unsigned mask = 0;
-    for (std::size_t i = 0; i < sizeof(Vector); ++i)
-        mask |= (starts[i] ? 1U : 0U) << i;
-    return mask;
+    return false;
 #endif
+}
+
+// Blocks are never passed by value: a wide one would then need AVX2 outside the function
+// compiled for it.
+template<typename Block>
+[[gnu::always_inline]] inline void load(Block &block, const void *bytes)
+{
+    std::memcpy(&block, bytes, sizeof block);
+}
+
+// Bit i set where byte i of a block of starts is set. A wide block is taken as its two narrow
+// halves, which SSE2 alone masks.
+template<typename Block>
+[[gnu::always_inline]] inline std::uint64_t maskOf(const Block &starts)
+{
+    std::uint64_t mask = 0;
+    for (std::size_t half = 0; half < sizeof(Block) / sizeof(NarrowBlock); ++half) {
+        NarrowBlock part;
+        load(part, reinterpret_cast<const unsigned char *>(&starts) + half * sizeof part);
+#ifdef __SSE2__
+        const auto bits = unsigned(_mm_movemask_epi8(__m128i(part)));
+#else
+        unsigned bits = 0;
+        for (std::size_t i = 0; i < sizeof part; ++i)
+            bits |= (part[i] ? 1U : 0U) << i;
+#endif
+        mask |= std::uint64_t(bits) << (half * sizeof(NarrowBlock));
+    }
+    return mask;
 }
 
 // Bit i set where one of filters lets a needle start at at + i. kFolds: some filter's bytes are
 // ASCII letters, whose case is folded.
-template<bool kFolds, typename Filters>
-unsigned startsAt(const Filters &filters, const char *at)
+template<typename Block, bool kFolds, typename Filters>
+[[gnu::always_inline]] inline std::uint64_t startsAt(const Filters &filters, const char *at)
 {
-    using Vector = decltype(filters[0].secondByte);
-    Vector starts {};
+    Block starts {};
     for (const auto &filter : filters) {
-        Vector second;
-        Vector last;
-        std::memcpy(&second, at + filter.second, sizeof second);
-        std::memcpy(&last, at + filter.last, sizeof last);
+        Block second;
+        Block last;
+        load(second, at + filter.second);
+        load(last, at + filter.last);
+        Block wanted;
         if constexpr (kFolds) {
-            second |= filter.secondCase;
-            last |= filter.lastCase;
+            load(wanted, filter.secondCase.data());
+            second |= wanted;
+            load(wanted, filter.lastCase.data());
+            last |= wanted;
         }
-        starts |= (second == filter.secondByte) & (last == filter.lastByte);
+        load(wanted, filter.secondByte.data());
+        Block found = second == wanted;
+        load(wanted, filter.lastByte.data());
+        starts |= found & (last == wanted);
     }
     return maskOf(starts);
 }
 
-// The first end that matchAt finds at a start from `from` to lastBlock + 15 that filters let
+// The first end that matchAt finds at a start from `from` to the last block's that filters let
 // through, in order; the last block is moved back to lastBlock, so some starts are checked twice.
-template<bool kFolds, typename Filters, typename MatchAt>
-std::size_t scanBlocks(const Filters &filters, const char *bytes, std::size_t from,
-    std::size_t lastBlock, const MatchAt &matchAt)
+template<typename Block, bool kFolds, typename Filters, typename MatchAt>
+[[gnu::always_inline]] inline std::size_t scanBlocks(const Filters &filters, const char *bytes,
+    std::size_t from, std::size_t lastBlock, const MatchAt &matchAt)
 {
-    constexpr std::size_t kBlock = sizeof(filters[0].secondByte);
-    const auto firstEnd = [&matchAt](std::size_t block, std::uint32_t starts) {
+    constexpr std::size_t kBlock = sizeof(Block);
+    const auto firstEnd = [&matchAt](std::size_t block, std::uint64_t starts) {
         for (; starts != 0; starts &= starts - 1) {
             if (const std::size_t end = matchAt(block + std::size_t(std::countr_zero(starts)));
                 end != npos)
@@ -114,8 +149,8 @@ std::size_t scanBlocks(const Filters &filters, const char *bytes, std::size_t fr
     std::size_t block = from;
     // Two blocks a turn: the loop's own work is shared by twice the starts.
     for (; block + kBlock <= lastBlock; block += 2 * kBlock) {
-        const std::uint32_t starts = startsAt<kFolds>(filters, bytes + block)
-            | std::uint32_t(startsAt<kFolds>(filters, bytes + block + kBlock)) << kBlock;
+        const std::uint64_t starts = startsAt<Block, kFolds>(filters, bytes + block)
+            | startsAt<Block, kFolds>(filters, bytes + block + kBlock) << kBlock;
         if (starts != 0) {
             if (const std::size_t end = firstEnd(block, starts); end != npos)
                 return end;
@@ -124,11 +159,20 @@ std::size_t scanBlocks(const Filters &filters, const char *bytes, std::size_t fr
     if (block > lastBlock + kBlock - 1)
         return npos;
     if (block < lastBlock) {
-        if (const std::size_t end = firstEnd(block, startsAt<kFolds>(filters, bytes + block));
+        if (const std::size_t end
+            = firstEnd(block, startsAt<Block, kFolds>(filters, bytes + block));
             end != npos)
             return end;
     }
-    return firstEnd(lastBlock, startsAt<kFolds>(filters, bytes + lastBlock));
+    return firstEnd(lastBlock, startsAt<Block, kFolds>(filters, bytes + lastBlock));
+}
+
+template<typename Block, typename Filters, typename MatchAt>
+[[gnu::always_inline]] inline std::size_t scanBlocks(const Filters &filters, bool folds,
+    const char *bytes, std::size_t from, std::size_t lastBlock, const MatchAt &matchAt)
+{
+    return folds ? scanBlocks<Block, true>(filters, bytes, from, lastBlock, matchAt)
+                 : scanBlocks<Block, false>(filters, bytes, from, lastBlock, matchAt);
 }
 
 } // namespace
@@ -144,10 +188,10 @@ void KeywordMatcher::Needles::add(std::string_view needle)
         BlockFilter filter;
         filter.second = std::min<std::size_t>(1, needle.size() - 1);
         filter.last = needle.size() - 1;
-        filter.secondByte += static_cast<unsigned char>(added.bytes[filter.second]);
-        filter.secondCase += static_cast<unsigned char>(added.caseBits[filter.second]);
-        filter.lastByte += static_cast<unsigned char>(added.bytes[filter.last]);
-        filter.lastCase += static_cast<unsigned char>(added.caseBits[filter.last]);
+        filter.secondByte.fill(static_cast<unsigned char>(added.bytes[filter.second]));
+        filter.secondCase.fill(static_cast<unsigned char>(added.caseBits[filter.second]));
+        filter.lastByte.fill(static_cast<unsigned char>(added.bytes[filter.last]));
+        filter.lastCase.fill(static_cast<unsigned char>(added.caseBits[filter.last]));
         m_folds = m_folds || filter.secondCase[0] != 0 || filter.lastCase[0] != 0;
         m_filters.push_back(filter);
         m_shortest = std::min(m_shortest, needle.size());
@@ -171,38 +215,63 @@ std::size_t KeywordMatcher::Needles::matchAt(std::string_view text, std::size_t 
     return npos;
 }
 
-std::size_t KeywordMatcher::Needles::matchInBlocks(
+template<typename Block>
+[[gnu::always_inline]] inline std::size_t KeywordMatcher::Needles::matchInBlocks(
     std::string_view text, const char *bytes, std::size_t from, std::size_t lastBlock) const
 {
+    static_assert(sizeof(Block) <= sizeof(BlockFilter::Bytes));
     const auto matchHere = [this, text](std::size_t at) {
         return matchAt(text, at);
     };
-    const auto scan = [&](const auto &filters) {
-        return m_folds ? scanBlocks<true>(filters, bytes, from, lastBlock, matchHere)
-                       : scanBlocks<false>(filters, bytes, from, lastBlock, matchHere);
-    };
     // A keyword has one to three forms: the loop over their filters is then unrolled.
     switch (m_filters.size()) {
-    case 1: return scan(std::span<const BlockFilter, 1>(m_filters.data(), 1));
-    case 2: return scan(std::span<const BlockFilter, 2>(m_filters.data(), 2));
-    case 3: return scan(std::span<const BlockFilter, 3>(m_filters.data(), 3));
-    default: return scan(m_filters);
+    case 1:
+        return scanBlocks<Block>(std::span<const BlockFilter, 1>(m_filters.data(), 1), m_folds,
+            bytes, from, lastBlock, matchHere);
+    case 2:
+        return scanBlocks<Block>(std::span<const BlockFilter, 2>(m_filters.data(), 2), m_folds,
+            bytes, from, lastBlock, matchHere);
+    case 3:
+        return scanBlocks<Block>(std::span<const BlockFilter, 3>(m_filters.data(), 3), m_folds,
+            bytes, from, lastBlock, matchHere);
+    default: return scanBlocks<Block>(m_filters, m_folds, bytes, from, lastBlock, matchHere);
     }
+}
+
+template<typename Block>
+[[gnu::always_inline]] inline std::size_t KeywordMatcher::Needles::findEndInBlocks(
+    std::string_view text, std::size_t from) const
+{
+    const std::size_t lastBlock = text.size() - (m_longest - 1 + sizeof(Block));
+    if (const std::size_t end = matchInBlocks<Block>(text, text.data(), from, lastBlock);
+        end != npos)
+        return end;
+    // Needles shorter than the longest may start after the last block's starts.
+    return matchOneByOne(text, lastBlock + sizeof(Block));
+}
+
+#ifdef __x86_64__
+[[gnu::target("avx2")]]
+#endif
+std::size_t
+KeywordMatcher::Needles::findEndInWideBlocks(std::string_view text, std::size_t from) const
+{
+    return findEndInBlocks<WideBlock>(text, from);
 }
 
 std::size_t KeywordMatcher::Needles::findEnd(std::string_view text, std::size_t from) const
 {
     if (m_hasEmpty)
         return from;
-    // The bytes that the starts of one block read.
-    const std::size_t reach = m_longest - 1 + sizeof(Block);
-    if (text.size() - from < reach)
-        return findEndInShort(text, from);
-    const std::size_t lastBlock = text.size() - reach;
-    if (const std::size_t end = matchInBlocks(text, text.data(), from, lastBlock); end != npos)
-        return end;
-    // Needles shorter than the longest may start after the last block's starts.
-    return matchOneByOne(text, lastBlock + sizeof(Block));
+    // Whether the starts of one block find the bytes they read.
+    const auto reaches = [&](std::size_t block) {
+        return text.size() - from >= m_longest - 1 + block;
+    };
+    if (reaches(sizeof(WideBlock)) && hasWideBlocks())
+        return findEndInWideBlocks(text, from);
+    if (reaches(sizeof(NarrowBlock)))
+        return findEndInBlocks<NarrowBlock>(text, from);
+    return findEndInShort(text, from);
 }
 
 std::size_t KeywordMatcher::Needles::matchOneByOne(std::string_view text, std::size_t from) const
@@ -219,15 +288,16 @@ std::size_t KeywordMatcher::Needles::findEndInShort(std::string_view text, std::
     // Most titles are shorter than a block's reach: they are matched in a copy padded with
     // NULs, which no needle holds, so that the blocks never read past the text.
     constexpr std::size_t kPadded = 64;
-    if (m_longest - 1 + sizeof(Block) > kPadded)
+    if (m_longest - 1 + sizeof(NarrowBlock) > kPadded)
         return matchOneByOne(text, from);
     const std::string_view rest = text.substr(from);
     if (rest.empty())
         return npos;
     char padded[2 * kPadded] = {};
     std::memcpy(padded, rest.data(), rest.size());
-    const std::size_t lastBlock = rest.size() > sizeof(Block) ? rest.size() - sizeof(Block) : 0;
-    const std::size_t end = matchInBlocks({padded, rest.size()}, padded, 0, lastBlock);
+    const std::size_t lastBlock
+        = rest.size() > sizeof(NarrowBlock) ? rest.size() - sizeof(NarrowBlock) : 0;
+    const std::size_t end = matchInBlocks<NarrowBlock>({padded, rest.size()}, padded, 0, lastBlock);
     return end == npos ? npos : from + end;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -36,25 +37,32 @@ private:
             std::string bytes; // letters in lower case
             std::string caseBits; // 0x20 where bytes holds a letter, else 0
         };
-        // Sixteen starts at a time, in the vector unit where there is one (GCC's and Clang's
-        // vectors).
-        using Block = unsigned char __attribute__((vector_size(16)));
+        // Starts are taken a block at a time, in the vector unit where there is one: blocks of 16,
+        // and of 32 where the processor has AVX2.
+        static constexpr std::size_t kWidestBlock = 32;
         // A needle's start is worth checking where its second and last bytes are in place:
         // within UTF-8 these are mostly continuation bytes, rarer than lead bytes.
         struct BlockFilter
         {
             std::size_t second = 0;
             std::size_t last = 0;
-            Block secondByte {};
-            Block secondCase {};
-            Block lastByte {};
-            Block lastCase {};
+            // Each byte repeated over the widest block.
+            using Bytes = std::array<unsigned char, kWidestBlock>;
+            Bytes secondByte {};
+            Bytes secondCase {};
+            Bytes lastByte {};
+            Bytes lastCase {};
         };
         std::size_t matchAt(std::string_view text, std::size_t at) const;
-        // The end of the leftmost match starting from `from` to lastBlock + 15 in text, whose
-        // bytes the blocks read from bytes (the text's own, or a padded copy of them).
+        // The end of the leftmost match starting from `from` to lastBlock + block size - 1 in
+        // text, whose bytes the blocks read from bytes (the text's own, or a padded copy of them).
+        template<typename Block>
         std::size_t matchInBlocks(std::string_view text, const char *bytes, std::size_t from,
             std::size_t lastBlock) const;
+        // Where text holds at least one block's reach after `from`.
+        template<typename Block>
+        std::size_t findEndInBlocks(std::string_view text, std::size_t from) const;
+        std::size_t findEndInWideBlocks(std::string_view text, std::size_t from) const;
         std::size_t findEndInShort(std::string_view text, std::size_t from) const;
         // Start after start from `from`, where a block would read past the text.
         std::size_t matchOneByOne(std::string_view text, std::size_t from) const;

@@ -290,8 +290,9 @@ void TestQuery::keywordIsFoundWhereverItLies_data()
     QTest::newRow("letters in either case") << QStringList {"Br"};
 }
 
-// Texts of every length around the scan's blocks of sixteen bytes, with the keyword at every
-// place; then with the keyword cut short at the end, where no form may be found.
+// Texts of every length around the scan's blocks of sixteen bytes and, where the processor has
+// AVX2, thirty-two, with the keyword at every place; then with the keyword cut short at the end,
+// where no form may be found.
 void TestQuery::keywordIsFoundWhereverItLies()
 {
     QFETCH(QStringList, keywords);
@@ -300,7 +301,7 @@ void TestQuery::keywordIsFoundWhereverItLies()
         forms.push_back(keyword.toStdString());
     const KeywordMatcher matcher({forms.cbegin(), forms.cend()});
     const QString filler = QStringLiteral("药z酒");
-    for (int characters = 0; characters <= 40; ++characters) {
+    for (int characters = 0; characters <= 64; ++characters) {
         std::string text;
         std::vector<std::size_t> places {0};
         for (int i = 0; i < characters; ++i) {
