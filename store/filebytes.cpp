@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -49,9 +50,13 @@ void writeFileBytes(const QString &fileName, const QByteArray &bytes)
     if (fd < 0)
         throw StoreError(
             QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, systemError()));
+    // A megabyte at a time: one write of a large copy straight from the program's mapped file
+    // left a file that SQLite then read markedly slower (a search of 100,000 recipes by half).
+    constexpr qsizetype kChunk = 1 << 20;
     qsizetype written = 0;
     while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        const ssize_t n = ::write(
+            fd, bytes.constData() + written, size_t(std::min(kChunk, bytes.size() - written)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -61,9 +66,6 @@ void writeFileBytes(const QString &fileName, const QByteArray &bytes)
         }
         written += n;
     }
-    // Written out at once, without waiting: SQLite reads a file whose pages are still dirty
-    // markedly slower (a search of 100,000 recipes by nearly half), and the copy is read whole.
-    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     if (::close(fd) != 0)
         throw StoreError(QStringLiteral("Error writing \"%1\". %2").arg(fileName, systemError()));
 }
