@@ -1,10 +1,7 @@
 #include "isolatedreading.h"
 
-#include "collectiondatabase.h"
 #include "collectionerror.h"
-#include "collectionreader.h"
-#include "peresource.h"
-#include "storeerror.h"
+#include "sqlitecollection.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -12,14 +9,7 @@
 #include <QProcess>
 #include <QThread>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <new>
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -29,76 +19,6 @@ constexpr int kStepMilliseconds = 50;
 // Address space: a reading of the 300 KB memo fixture runs in 100 MB of it, so this leaves room
 // for a collection hundreds of times larger than the original's 0.6 MB, and no more.
 constexpr rlim_t kMemoryLimit = rlim_t(1536) << 20;
-// The child's exit status when it refused the file and said why on its standard error.
-constexpr int kRefused = 1;
-
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Stat first: opening a device can have side effects. Opened without blocking, so that a FIFO
-// cannot stop the read, and checked again on the descriptor in case the name changed meanwhile.
-void requireRegular(const struct stat &status)
-{
-    if (S_ISDIR(status.st_mode))
-        throw CollectionError(QStringLiteral("这是一个文件夹，不是文件"));
-    if (!S_ISREG(status.st_mode))
-        throw CollectionError(
-            QStringLiteral("这不是普通文件（而是管道、设备或套接字之类），不能读取"));
-}
-
-QByteArray readOutsideFile(const QString &path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    struct stat status
-    {
-    };
-    if (::stat(native.constData(), &status) != 0) {
-        const int error = errno;
-        if (error == ENOENT)
-            throw CollectionError(QStringLiteral("文件不存在"));
-        throw CollectionError(QStringLiteral("无法打开文件（%1）").arg(systemError(error)));
-    }
-    requireRegular(status);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        throw CollectionError(QStringLiteral("无法打开文件（%1）").arg(systemError(errno)));
-    QByteArray bytes;
-    try {
-        if (::fstat(fd, &status) != 0)
-            throw CollectionError(QStringLiteral("无法读取文件（%1）").arg(systemError(errno)));
-        requireRegular(status);
-        bytes.resize(qsizetype(status.st_size));
-        qsizetype got = 0;
-        for (;;) {
-            if (got == bytes.size())
-                bytes.resize(got + 65536);
-            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                throw CollectionError(QStringLiteral("无法读取文件（%1）").arg(systemError(errno)));
-            if (n == 0)
-                break;
-            got += n;
-        }
-        bytes.resize(got);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    ::close(fd);
-    return bytes;
-}
-
-QByteArray readOwnFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw CollectionError(QStringLiteral("转换结果无法读回（%1）").arg(file.errorString()));
-    return file.readAll();
-}
 
 // The last line the child wrote on its standard error: its reason for a refusal, or the last
 // word of an allocator or a sanitizer before it died.
@@ -106,14 +26,6 @@ QString lastWords(QProcess &child)
 {
     const QList<QByteArray> lines = child.readAllStandardError().trimmed().split('\n');
     return QString::fromUtf8(lines.constLast().trimmed());
-}
-
-// One line, so that the parent can tell it from whatever the libraries said before.
-void refuse(const QString &reason)
-{
-    QString line = reason;
-    line.replace(u'\n', u' ');
-    std::fprintf(stderr, "%s\n", qUtf8Printable(line));
 }
 
 void limitChild()
@@ -158,7 +70,7 @@ ConvertedCollection readInChild(
         }
     }
     // libmdb says things of its own on standard error; the child's reason comes last.
-    if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == kRefused)
+    if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == kReaderRefused)
         throw CollectionError(lastWords(child));
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
         QString detail = lastWords(child);
@@ -172,7 +84,7 @@ ConvertedCollection readInChild(
 
     bool isNumber = false;
     const qsizetype reported = child.readAllStandardOutput().trimmed().toLongLong(&isNumber);
-    converted.recipes = readCollection(readOwnFile(converted.databaseFile));
+    converted.recipes = readConvertedCollection(converted.databaseFile);
     if (!isNumber || reported != converted.recipes.size())
         throw CollectionError(QStringLiteral("转换结果未通过检查（读取进程报告 %1 条，读回 %2 条）")
                                   .arg(isNumber ? QString::number(reported) : QStringLiteral("?"))
@@ -181,6 +93,14 @@ ConvertedCollection readInChild(
 }
 
 } // namespace
+
+QList<Recipe> readConvertedCollection(const QString &databaseFile)
+{
+    QFile file(databaseFile);
+    if (!file.open(QIODevice::ReadOnly))
+        throw CollectionError(QStringLiteral("转换结果无法读回（%1）").arg(file.errorString()));
+    return validatedCollection(readSqliteCollection(file.readAll()));
+}
 
 QString readerProgram()
 {
@@ -215,26 +135,4 @@ ConvertedCollection IsolatedReading::result()
 ConvertedCollection readCollectionIsolated(const QString &program, const QString &file)
 {
     return IsolatedReading(program, file).result();
-}
-
-int readCollectionForParent(const QString &file, const QString &out)
-{
-    try {
-        const QByteArray bytes = readOutsideFile(file);
-        const QList<Recipe> recipes
-            = readCollection(isProgramFile(bytes) ? collectionResource(bytes) : bytes);
-        createCollectionDatabase(out, recipes);
-        if (readCollection(readOwnFile(out)) != recipes)
-            throw CollectionError(QStringLiteral("转换结果读回后与原文件不同"));
-        std::printf("%lld\n", static_cast<long long>(recipes.size()));
-        return 0;
-    } catch (const CollectionError &e) {
-        refuse(e.message());
-    } catch (const StoreError &e) {
-        refuse(QStringLiteral("无法写出转换结果（%1）").arg(e.message()));
-    } catch (const std::bad_alloc &) {
-        refuse(QStringLiteral("内存不足，文件过大或已损坏"));
-    }
-    QFile::remove(out);
-    return kRefused;
 }

@@ -15,6 +15,13 @@
 // program (`fangxia-reader -- FILE OUT`), under a time and a memory limit. A reader that crashes,
 // hangs or runs out of memory on hostile bytes then costs a refusal, not the program.
 
+// The reader's exit status when it refused the file and said why, last, on its standard error.
+inline constexpr int kReaderRefused = 1;
+
+// The collection in the SQLite form that the reader wrote to databaseFile, read back and checked
+// as every collection is. Throws CollectionError.
+QList<Recipe> readConvertedCollection(const QString &databaseFile);
+
 // What the child made of a file, checked by the parent.
 struct ConvertedCollection
 {
@@ -54,8 +61,3 @@ private:
 
 // The whole reading at once.
 ConvertedCollection readCollectionIsolated(const QString &program, const QString &file);
-
-// The reader itself, in the child: reads file (a program file is unwrapped first), writes
-// its collection in the SQLite form to out, reads that back and compares it value by value.
-// Returns the exit status that readCollectionIsolated() understands.
-int readCollectionForParent(const QString &file, const QString &out);

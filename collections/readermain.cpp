@@ -1,10 +1,120 @@
 // The reading child that IsolatedReading starts: fangxia-reader -- FILE OUT. Linked with nothing
-// that draws, so that it starts in a fraction of the program's time.
+// that draws, so that it starts in a fraction of the program's time; the readers of outside
+// files, and libmdb with them, are linked here and not in the window's program.
+#include "collectiondatabase.h"
+#include "collectionerror.h"
+#include "collectionreader.h"
 #include "isolatedreading.h"
+#include "peresource.h"
+#include "storeerror.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Stat first: opening a device can have side effects. Opened without blocking, so that a FIFO
+// cannot stop the read, and checked again on the descriptor in case the name changed meanwhile.
+void requireRegular(const struct stat &status)
+{
+    if (S_ISDIR(status.st_mode))
+        throw CollectionError(QStringLiteral("这是一个文件夹，不是文件"));
+    if (!S_ISREG(status.st_mode))
+        throw CollectionError(
+            QStringLiteral("这不是普通文件（而是管道、设备或套接字之类），不能读取"));
+}
+
+QByteArray readOutsideFile(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat status
+    {
+    };
+    if (::stat(native.constData(), &status) != 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            throw CollectionError(QStringLiteral("文件不存在"));
+        throw CollectionError(QStringLiteral("无法打开文件（%1）").arg(systemError(error)));
+    }
+    requireRegular(status);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        throw CollectionError(QStringLiteral("无法打开文件（%1）").arg(systemError(errno)));
+    QByteArray bytes;
+    try {
+        if (::fstat(fd, &status) != 0)
+            throw CollectionError(QStringLiteral("无法读取文件（%1）").arg(systemError(errno)));
+        requireRegular(status);
+        bytes.resize(qsizetype(status.st_size));
+        qsizetype got = 0;
+        for (;;) {
+            if (got == bytes.size())
+                bytes.resize(got + 65536);
+            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw CollectionError(QStringLiteral("无法读取文件（%1）").arg(systemError(errno)));
+            if (n == 0)
+                break;
+            got += n;
+        }
+        bytes.resize(got);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// One line, so that the parent can tell it from whatever the libraries said before.
+void refuse(const QString &reason)
+{
+    QString line = reason;
+    line.replace(u'\n', u' ');
+    std::fprintf(stderr, "%s\n", qUtf8Printable(line));
+}
+
+// Reads file (a program file is unwrapped first), writes its collection in the SQLite form to
+// out, reads that back and compares it value by value. Returns the exit status that the parent
+// understands.
+int readForParent(const QString &file, const QString &out)
+{
+    try {
+        const QByteArray bytes = readOutsideFile(file);
+        const QList<Recipe> recipes
+            = readCollection(isProgramFile(bytes) ? collectionResource(bytes) : bytes);
+        createCollectionDatabase(out, recipes);
+        if (readConvertedCollection(out) != recipes)
+            throw CollectionError(QStringLiteral("转换结果读回后与原文件不同"));
+        std::printf("%lld\n", static_cast<long long>(recipes.size()));
+        return 0;
+    } catch (const CollectionError &e) {
+        refuse(e.message());
+    } catch (const StoreError &e) {
+        refuse(QStringLiteral("无法写出转换结果（%1）").arg(e.message()));
+    } catch (const std::bad_alloc &) {
+        refuse(QStringLiteral("内存不足，文件过大或已损坏"));
+    }
+    QFile::remove(out);
+    return kReaderRefused;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -14,5 +124,5 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: fangxia-reader -- FILE OUT\n");
         return 2;
     }
-    return readCollectionForParent(arguments[2], arguments[3]);
+    return readForParent(arguments[2], arguments[3]);
 }

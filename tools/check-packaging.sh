@@ -77,6 +77,10 @@ file -b "$reader" | grep -q '^ELF .* executable' || fail "no executable usr/libe
 if readelf -d "$reader" | grep -q 'libQt6\(Gui\|Widgets\)'; then
     fail "the reader is linked with Qt's Gui or Widgets"
 fi
+# Only the reader reads outside files: the window's program starts without libmdb.
+if readelf -d "$root/usr/bin/fangxia" | grep -q 'libmdb'; then
+    fail "the program is linked with libmdb"
+fi
 cmp -s "$desktop" "$share/applications/$app_id.desktop" || fail "desktop entry not installed"
 cmp -s "$metainfo" "$share/metainfo/$app_id.metainfo.xml" || fail "metainfo not installed"
 # The entry must start what the package installs, with the file it is asked to open, and name
