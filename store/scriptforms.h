@@ -4,8 +4,9 @@
 #include <QStringList>
 
 // A keyword in both Chinese scripts, by OpenCC's conversions to simplified (t2s) and to
-// traditional (s2t) characters. Its dictionaries are read on the first keyword that needs them;
-// without them (a missing data file) every keyword has only its own form.
+// traditional (s2t) characters. OpenCC is loaded and its dictionaries are read on the first
+// keyword that needs them; without them (a missing library or data file) every keyword has only
+// its own form.
 class ScriptForms final
 {
     Q_DISABLE_COPY_MOVE(ScriptForms)
