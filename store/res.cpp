@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QResource>
 
+#include <algorithm>
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -20,6 +22,26 @@ QString entryIgnoringCase(const QString &dir, const QString &name)
             return dir + u'/' + entry;
     }
     return {};
+}
+
+// QDir lists a resource directory through file information for each entry; the names are all
+// that is needed.
+class ResourceDirectory final : public QResource
+{
+public:
+    using QResource::children;
+    using QResource::QResource;
+};
+
+// The program's resources are compiled in and never written to, so a dropped page is read back
+// from the program file. Only the pages wholly inside the bytes: they hold nothing else.
+void releasePages(const uchar *begin, const uchar *end)
+{
+    const auto page = quintptr(::sysconf(_SC_PAGESIZE));
+    const quintptr first = (quintptr(begin) + page - 1) & ~(page - 1);
+    const quintptr last = quintptr(end) & ~(page - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void *>(first), last - first, MADV_DONTNEED);
 }
 
 } // namespace
@@ -43,15 +65,22 @@ void SaveResourceToFile(const QString &name, const QString &type, const QString 
 
 void releaseResourcePages(const QResource &resource)
 {
-    // The program's resources are compiled in and never written to, so a dropped page is read
-    // back from the program file. Only the pages wholly inside the resource: they hold nothing
-    // else.
-    if (resource.compressionAlgorithm() != QResource::NoCompression || !resource.data())
-        return;
-    const auto page = quintptr(::sysconf(_SC_PAGESIZE));
-    const auto start = quintptr(resource.data());
-    const quintptr first = (start + page - 1) & ~(page - 1);
-    const quintptr end = (start + quintptr(resource.size())) & ~(page - 1);
-    if (end > first)
-        ::madvise(reinterpret_cast<void *>(first), end - first, MADV_DONTNEED);
+    if (resource.compressionAlgorithm() == QResource::NoCompression && resource.data())
+        releasePages(resource.data(), resource.data() + resource.size());
+}
+
+void releaseResourcePages(const QString &directory)
+{
+    const uchar *begin = nullptr;
+    const uchar *end = nullptr;
+    for (const QString &entry : ResourceDirectory(directory).children()) {
+        const QResource resource(directory + u'/' + entry);
+        if (!resource.data())
+            continue;
+        if (!begin || resource.data() < begin)
+            begin = resource.data();
+        end = std::max(end, resource.data() + resource.size());
+    }
+    if (begin)
+        releasePages(begin, end);
 }

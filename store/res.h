@@ -16,3 +16,8 @@ void SaveResourceToFile(const QString &name, const QString &type, const QString 
 // program's own image, read again from the program file should the resource be read again.
 // Whatever the program copies out of its image at start-up would otherwise stay resident.
 void releaseResourcePages(const QResource &resource);
+
+// The same for every resource in directory, from the first to the last, whose files one resource
+// file stores one after another. The kernel maps the pages around each page read: the pages of
+// a file beside those read, unread itself, would stay resident too.
+void releaseResourcePages(const QString &directory);

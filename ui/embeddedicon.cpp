@@ -43,3 +43,8 @@ QIcon embeddedIcon(const QStringList &names)
     }
     return icon;
 }
+
+void releaseEmbeddedPictures()
+{
+    releaseResourcePages(QStringLiteral(":/pictures"));
+}
