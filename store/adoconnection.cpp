@@ -1,9 +1,9 @@
 #include "adoconnection.h"
 
 #include "recipecontains.h"
+#include "sqlitestatement.h"
 #include "storeerror.h"
 
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
 #include <QVariant>
@@ -67,11 +67,10 @@ QSqlDatabase AdoConnection::database() const
 
 sqlite3 *AdoConnection::handle() const
 {
-    // Qt's SQLite driver hands its connection out under this type name.
-    const QVariant handle = database().driver()->handle();
-    if (!isConnected() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+    sqlite3 *const handle = sqliteHandle(database());
+    if (!handle)
         throw StoreError(objectName() + QStringLiteral(": the connection is not open"));
-    return *static_cast<sqlite3 *const *>(handle.constData());
+    return handle;
 }
 
 void AdoConnection::releaseCachedPages()

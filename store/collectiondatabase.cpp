@@ -1,5 +1,6 @@
 #include "collectiondatabase.h"
 
+#include "sqlitestatement.h"
 #include "storeerror.h"
 
 #include <QFile>
@@ -7,6 +8,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+
+#include <optional>
 
 namespace {
 
@@ -18,10 +21,7 @@ void exec(QSqlQuery &query, const QString &sql)
 
 QVariant nullable(const std::optional<QString> &text)
 {
-    if (!text)
-        return QVariant(QMetaType::fromType<QString>());
-    // Qt's SQLite driver binds a null QString as NULL: an empty text must stay empty.
-    return text->isNull() ? QVariant(QStringLiteral("")) : QVariant(*text);
+    return text ? QVariant(*text) : QVariant(QMetaType::fromType<QString>());
 }
 
 void fill(QSqlDatabase &db, const QList<Recipe> &recipes)
@@ -44,16 +44,26 @@ void fill(QSqlDatabase &db, const QList<Recipe> &recipes)
                        "内容 TEXT)"));
     if (!db.transaction())
         throw StoreError(db.lastError().text());
-    if (!query.prepare(QStringLiteral("INSERT INTO data (编号, 标题, 内容) VALUES (?, ?, ?)")))
-        throw StoreError(query.lastError().text());
+    // Straight through SQLite, in UTF-8: through Qt's driver each text went to SQLite in UTF-16
+    // for it to convert back, and the rows cost twice as much.
+    const auto valuesOf = [](const Recipe &recipe) -> QVariantList {
+        return {recipe.id, nullable(recipe.title), nullable(recipe.text)};
+    };
+    std::optional<SqliteStatement> insert;
     for (const Recipe &recipe : recipes) {
-        query.bindValue(0, recipe.id);
-        query.bindValue(1, nullable(recipe.title));
-        query.bindValue(2, nullable(recipe.text));
-        if (!query.exec())
-            throw StoreError(
-                QStringLiteral("Record %1: %2").arg(recipe.id).arg(query.lastError().text()));
+        try {
+            if (insert)
+                insert->bind(valuesOf(recipe));
+            else
+                insert.emplace(sqliteHandle(db),
+                    QStringLiteral("INSERT INTO data (编号, 标题, 内容) VALUES (?, ?, ?)"),
+                    valuesOf(recipe));
+            insert->run();
+        } catch (const StoreError &e) {
+            throw StoreError(QStringLiteral("Record %1: %2").arg(recipe.id).arg(e.message()));
+        }
     }
+    insert.reset(); // a statement still open would hold the transaction
     if (!db.commit())
         throw StoreError(db.lastError().text());
 }

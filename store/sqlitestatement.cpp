@@ -3,7 +3,18 @@
 #include "storeerror.h"
 #include "textarena.h"
 
+#include <QSqlDriver>
+
 #include <sqlite3.h>
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    // Qt's SQLite driver hands its connection out under this type name.
+    const QVariant handle = db.isOpen() ? db.driver()->handle() : QVariant();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
 
 SqliteStatement::SqliteStatement(sqlite3 *db, const QString &sql, const QVariantList &values)
     : m_db(db)
@@ -20,9 +31,14 @@ SqliteStatement::SqliteStatement(sqlite3 *db, const QString &sql, const QVariant
         throw StoreError(QStringLiteral("The statement is empty"));
     if (!QByteArrayView(tail, text.constEnd() - tail).trimmed().isEmpty())
         throw StoreError(QStringLiteral("Unable to execute multiple statements at a time"));
+    bind(values);
+}
+
+void SqliteStatement::bind(const QVariantList &values)
+{
     if (values.size() != sqlite3_bind_parameter_count(m_statement.get()))
         throw StoreError(QStringLiteral("Parameter count mismatch"));
-
+    sqlite3_reset(m_statement.get());
     for (int i = 0; i < int(values.size()); ++i) {
         const QVariant &value = values[i];
         const int position = i + 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 
@@ -19,6 +20,10 @@ struct Utf8Text
 // Relocatable, so that a QVariant holds it in place rather than in an allocation of its own.
 Q_DECLARE_TYPEINFO(Utf8Text, Q_RELOCATABLE_TYPE);
 
+// SQLite's own handle of a Qt connection, for statements that bypass Qt's driver; null where
+// the connection is not open or not SQLite's.
+sqlite3 *sqliteHandle(const QSqlDatabase &db);
+
 // One prepared statement on an open SQLite connection, with its values bound by position.
 // It stands beside QSqlQuery because Qt's SQLite driver reads every text as UTF-16, decoded
 // by SQLite whether or not anyone reads it. Every failure throws StoreError with SQLite's
@@ -29,6 +34,9 @@ class SqliteStatement final
 
 public:
     SqliteStatement(sqlite3 *db, const QString &sql, const QVariantList &values = {});
+
+    // Starts the statement over with values bound in place of the last ones.
+    void bind(const QVariantList &values);
 
     // Steps to the next row; false at the end.
     bool next();

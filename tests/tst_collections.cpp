@@ -332,6 +332,8 @@ void TestCollections::nullAndEmpty()
         {2, u""_s, std::nullopt},
         {3, u"\\N"_s, u"𠮷\t\r\n\\N"_s},
         {4, u"\uFFFD 是文字里真有的替换符"_s, u"方"_s},
+        // A null QString is an empty text, not NULL.
+        {5, u"空文"_s, QString()},
     };
     QCOMPARE(readCollection(formatCollectionSource(recipes)), recipes);
 
