@@ -43,6 +43,10 @@ const QList<Recipe> kRows = {
     {18, QStringLiteral("風濕酒"), QStringLiteral("當歸、人參各30克，治风湿")},
     {19, QStringLiteral("前") + QChar(0) + QStringLiteral("后"), QStringLiteral("NUL") + QChar(0)},
     {20, QStringLiteral("乾姜"), QStringLiteral("干姜与幹部，头发与頭髮")},
+    // Long enough for the keyword scan's widest blocks, several of them a text.
+    {21, QStringLiteral("长文：风湿骨痛与 Mixed CASE 的 under_score 标题"),
+        QStringLiteral("當歸、人參各30克，Wine ABC 与 wine abc，含酒精50%的白酒，__%%，"
+                       "治风湿骨痛；风寒湿痹、腰膝酸软者，每日2次，Tail_END 風濕 酒")},
 };
 
 struct Fixture
