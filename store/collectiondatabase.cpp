@@ -9,8 +9,6 @@
 #include <QSqlQuery>
 #include <QUuid>
 
-#include <optional>
-
 namespace {
 
 void exec(QSqlQuery &query, const QString &sql)
@@ -44,26 +42,22 @@ void fill(QSqlDatabase &db, const QList<Recipe> &recipes)
                        "内容 TEXT)"));
     if (!db.transaction())
         throw StoreError(db.lastError().text());
-    // Straight through SQLite, in UTF-8: through Qt's driver each text went to SQLite in UTF-16
-    // for it to convert back, and the rows cost twice as much.
-    const auto valuesOf = [](const Recipe &recipe) -> QVariantList {
-        return {recipe.id, nullable(recipe.title), nullable(recipe.text)};
-    };
-    std::optional<SqliteStatement> insert;
-    for (const Recipe &recipe : recipes) {
-        try {
-            if (insert)
-                insert->bind(valuesOf(recipe));
-            else
-                insert.emplace(sqliteHandle(db),
-                    QStringLiteral("INSERT INTO data (编号, 标题, 内容) VALUES (?, ?, ?)"),
-                    valuesOf(recipe));
-            insert->run();
-        } catch (const StoreError &e) {
-            throw StoreError(QStringLiteral("Record %1: %2").arg(recipe.id).arg(e.message()));
+    {
+        // Straight through SQLite, in UTF-8: through Qt's driver each text went to SQLite in
+        // UTF-16 for it to convert back, and the rows cost twice as much. Prepared once, bound
+        // for each row; gone before the commit, which it would otherwise hold.
+        SqliteStatement insert(sqliteHandle(db),
+            QStringLiteral("INSERT INTO data (编号, 标题, 内容) VALUES (?, ?, ?)"),
+            {QVariant(), QVariant(), QVariant()});
+        for (const Recipe &recipe : recipes) {
+            try {
+                insert.bind({recipe.id, nullable(recipe.title), nullable(recipe.text)});
+                insert.run();
+            } catch (const StoreError &e) {
+                throw StoreError(QStringLiteral("Record %1: %2").arg(recipe.id).arg(e.message()));
+            }
         }
     }
-    insert.reset(); // a statement still open would hold the transaction
     if (!db.commit())
         throw StoreError(db.lastError().text());
 }
