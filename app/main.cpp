@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -42,6 +43,10 @@ int main(int argc, char *argv[])
     }
     case CommandLine::Action::Window: break;
     }
+    // Started before the application object, whose making the child's reading overlaps.
+    std::optional<IsolatedReading> reading;
+    if (!line.file.isEmpty())
+        reading.emplace(readerProgram(), line.file);
     Application app(argc, argv);
-    return runWindow(readerProgram(), line.file);
+    return runWindow(reading ? &*reading : nullptr);
 }

@@ -7,13 +7,8 @@
 
 #include <optional>
 
-int runWindow(
-    const QString &program, const QString &file, const std::function<void(TForm1 &)> &shown)
+int runWindow(IsolatedReading *reading, const std::function<void(TForm1 &)> &shown)
 {
-    // Started first: the child reads on the other core while this one builds the window.
-    std::optional<IsolatedReading> reading;
-    if (!file.isEmpty())
-        reading.emplace(program, file);
     prepareApplication();
     std::optional<ConvertedCollection> collection;
     TForm1::CollectionFile collectionFile;

@@ -3,6 +3,7 @@
 //   startup [FILE]
 #include "application.h"
 #include "collectionswap.h"
+#include "isolatedreading.h"
 #include "shownprobe.h"
 #include "tform1.h"
 #include "window.h"
@@ -12,24 +13,26 @@
 #include <QLabel>
 
 #include <cstdio>
+#include <optional>
 
 int main(int argc, char *argv[])
 {
     useBenchCollection();
+    std::optional<IsolatedReading> reading;
+    if (argc > 1)
+        reading.emplace(QStringLiteral(BENCH_READER), QFile::decodeName(argv[1]));
     Application app(argc, argv);
     failOnMessageBox();
-    return runWindow(QStringLiteral(BENCH_READER),
-        argc > 1 ? QFile::decodeName(argv[1]) : QString(), [](TForm1 &form) {
-            whenShown(form, [&form] {
-                const auto *status = form.findChild<QLabel *>(QStringLiteral("StatusPanel0"));
-                const auto *grid = form.findChild<QAbstractItemView *>(QStringLiteral("DBGrid1"));
-                if (!status || status->text().isEmpty() || !grid
-                    || grid->model()->rowCount() == 0) {
-                    std::fprintf(stderr, "the window shows no listing\n");
-                    QCoreApplication::exit(1);
-                    return;
-                }
-                reportStarted();
-            });
+    return runWindow(reading ? &*reading : nullptr, [](TForm1 &form) {
+        whenShown(form, [&form] {
+            const auto *status = form.findChild<QLabel *>(QStringLiteral("StatusPanel0"));
+            const auto *grid = form.findChild<QAbstractItemView *>(QStringLiteral("DBGrid1"));
+            if (!status || status->text().isEmpty() || !grid || grid->model()->rowCount() == 0) {
+                std::fprintf(stderr, "the window shows no listing\n");
+                QCoreApplication::exit(1);
+                return;
+            }
+            reportStarted();
         });
+    });
 }

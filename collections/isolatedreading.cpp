@@ -3,92 +3,163 @@
 #include "collectionerror.h"
 #include "sqlitecollection.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QThread>
+#include <QFileInfo>
+#include <QHash>
+#include <QScopeGuard>
 
-#include <sys/resource.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern "C" { // glibc 2.36 declares pidfd_open without C linkage
+#include <sys/pidfd.h>
+}
+
+extern char **environ;
 
 namespace {
 
 constexpr int kReadMilliseconds = 20000;
 // How soon a reading given up notices it.
 constexpr int kStepMilliseconds = 50;
-// Address space: a reading of the 300 KB memo fixture runs in 100 MB of it, so this leaves room
-// for a collection hundreds of times larger than the original's 0.6 MB, and no more.
-constexpr rlim_t kMemoryLimit = rlim_t(1536) << 20;
+// The child's standard output and error, in the reading's own directory: read once it has
+// ended, they need nobody to drain them meanwhile.
+constexpr char kOutput[] = "/reader.out";
+constexpr char kErrors[] = "/reader.err";
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+[[noreturn]] void failToStart(int error)
+{
+    throw CollectionError(QStringLiteral("无法启动读取文件的进程（%1）").arg(systemError(error)));
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // The last line the child wrote on its standard error: its reason for a refusal, or the last
 // word of an allocator or a sanitizer before it died.
-QString lastWords(QProcess &child)
+QString lastWords(const QString &directory)
 {
-    const QList<QByteArray> lines = child.readAllStandardError().trimmed().split('\n');
+    const QList<QByteArray> lines
+        = contentsOf(directory + QLatin1String(kErrors)).trimmed().split('\n');
     return QString::fromUtf8(lines.constLast().trimmed());
 }
 
-void limitChild()
+// Started straight from the calling thread, through vfork and exec, so that the child reads while
+// the caller goes on; waited for by finishReading(). Its signals are as a new program's; its
+// limits it sets itself (the reader's main).
+pid_t spawnReader(const QString &program, const QString &file, const ConvertedCollection &converted)
 {
-    const struct rlimit noCore = {0, 0};
-    ::setrlimit(RLIMIT_CORE, &noCore); // a crash must leave no file behind
-#ifndef __SANITIZE_ADDRESS__ // AddressSanitizer reserves terabytes of address space
-    const struct rlimit memory = {kMemoryLimit, kMemoryLimit};
-    ::setrlimit(RLIMIT_AS, &memory);
-#endif
+    const QString directory = converted.directory->path();
+    const QByteArray output = QFile::encodeName(directory + QLatin1String(kOutput));
+    const QByteArray errors = QFile::encodeName(directory + QLatin1String(kErrors));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const auto freeActions = qScopeGuard([&] { posix_spawn_file_actions_destroy(&actions); });
+    constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.constData(), kCreate, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.constData(), kCreate, 0600);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    const auto freeAttributes = qScopeGuard([&] { posix_spawnattr_destroy(&attributes); });
+    sigset_t every, none;
+    sigfillset(&every);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &every);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    const QByteArray path = QFile::encodeName(program);
+    const QByteArray input = QFile::encodeName(file);
+    const QByteArray database = QFile::encodeName(converted.databaseFile);
+    char *const arguments[] = {const_cast<char *>(path.constData()), const_cast<char *>("--"),
+        const_cast<char *>(input.constData()), const_cast<char *>(database.constData()), nullptr};
+    // MDBICONV would change how libmdb decodes names.
+    std::vector<char *> environment;
+    for (char **variable = environ; *variable; ++variable) {
+        if (std::strncmp(*variable, "MDBICONV=", 9) != 0)
+            environment.push_back(*variable);
+    }
+    environment.push_back(nullptr);
+
+    pid_t pid = -1;
+    const int error = ::posix_spawn(
+        &pid, path.constData(), &actions, &attributes, arguments, environment.data());
+    if (error != 0)
+        failToStart(error);
+    return pid;
 }
 
-// The whole reading, in the reading's own thread: the child, then the parent's check of what it
-// wrote. Waits in short steps, so that a reading given up ends at once.
-ConvertedCollection readInChild(
-    const QString &program, const QString &file, const std::atomic_bool &givenUp)
+// Waits for the child in short steps, so that a reading given up ends at once; a child that has
+// not ended by then is killed. Either way it is reaped. Returns its status.
+int waitForReader(pid_t pid, const QDeadlineTimer &deadline, const std::atomic_bool &givenUp)
 {
-    ConvertedCollection converted;
-    converted.directory = std::make_unique<QTemporaryDir>();
-    if (!converted.directory->isValid())
-        throw CollectionError(QStringLiteral("无法建立读取所需的临时文件夹（%1）")
-                                  .arg(converted.directory->errorString()));
-    converted.databaseFile = converted.directory->filePath(QStringLiteral("collection.sqlite"));
-
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("MDBICONV")); // it would change how libmdb decodes names
-    child.setProcessEnvironment(environment);
-    child.setChildProcessModifier(limitChild);
-    child.setStandardInputFile(QProcess::nullDevice());
-    const QDeadlineTimer deadline(kReadMilliseconds);
-    child.start(program, {QStringLiteral("--"), file, converted.databaseFile});
-    if (!child.waitForStarted())
-        throw CollectionError(
-            QStringLiteral("无法启动读取文件的进程（%1）").arg(child.errorString()));
-    while (child.state() != QProcess::NotRunning && !child.waitForFinished(kStepMilliseconds)) {
-        if (givenUp || deadline.hasExpired()) {
-            child.kill();
-            child.waitForFinished();
-            throw CollectionError(QStringLiteral("读取超过 %1 秒仍未完成，已中止（文件可能已损坏）")
-                                      .arg(kReadMilliseconds / 1000));
-        }
+    const int pidfd = ::pidfd_open(pid, 0);
+    const int openError = errno;
+    bool ended = false;
+    if (pidfd >= 0) {
+        pollfd exit = {pidfd, POLLIN, 0};
+        while (!ended && !givenUp && !deadline.hasExpired())
+            ended = ::poll(&exit, 1, kStepMilliseconds) > 0;
+        ::close(pidfd);
     }
+    if (!ended)
+        ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    if (pidfd < 0)
+        failToStart(openError);
+    if (!ended)
+        throw CollectionError(QStringLiteral("读取超过 %1 秒仍未完成，已中止（文件可能已损坏）")
+                                  .arg(kReadMilliseconds / 1000));
+    return status;
+}
+
+// The parent's part of the reading, in the reading's own thread: the child's end, then the check
+// of what it wrote.
+ConvertedCollection finishReading(pid_t pid, ConvertedCollection converted,
+    const QDeadlineTimer &deadline, const std::atomic_bool &givenUp)
+{
+    const int status = waitForReader(pid, deadline, givenUp);
+    const QString directory = converted.directory->path();
     // libmdb says things of its own on standard error; the child's reason comes last.
-    if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == kReaderRefused)
-        throw CollectionError(lastWords(child));
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-        QString detail = lastWords(child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kReaderRefused)
+        throw CollectionError(lastWords(directory));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        QString detail = lastWords(directory);
         if (detail.isEmpty())
-            detail = child.exitStatus() == QProcess::CrashExit
-                ? QStringLiteral("进程崩溃")
-                : QStringLiteral("退出状态 %1").arg(child.exitCode());
+            detail = WIFEXITED(status) ? QStringLiteral("退出状态 %1").arg(WEXITSTATUS(status))
+                                       : QStringLiteral("进程崩溃");
         throw CollectionError(
             QStringLiteral("读取文件的进程意外终止，文件可能已损坏或过大（%1）").arg(detail));
     }
 
-    bool isNumber = false;
-    const qsizetype reported = child.readAllStandardOutput().trimmed().toLongLong(&isNumber);
+    const QByteArray report = contentsOf(directory + QLatin1String(kOutput)).trimmed();
     converted.recipes = readConvertedCollection(converted.databaseFile);
+    bool isNumber = false;
+    const qsizetype reported = report.split(' ').constFirst().toLongLong(&isNumber);
     if (!isNumber || reported != converted.recipes.size())
         throw CollectionError(QStringLiteral("转换结果未通过检查（读取进程报告 %1 条，读回 %2 条）")
                                   .arg(isNumber ? QString::number(reported) : QStringLiteral("?"))
                                   .arg(converted.recipes.size()));
+    if (report != readerReport(converted.recipes))
+        throw CollectionError(QStringLiteral("转换结果读回后与原文件不同"));
     return converted;
 }
 
@@ -102,29 +173,60 @@ QList<Recipe> readConvertedCollection(const QString &databaseFile)
     return validatedCollection(readSqliteCollection(file.readAll()));
 }
 
+QByteArray readerReport(const QList<Recipe> &recipes)
+{
+    // Unseeded, so that both processes come to the same digest; NULL and empty differ.
+    size_t digest = 0;
+    for (const Recipe &recipe : recipes) {
+        digest = qHashMulti(digest, recipe.id, int(recipe.title.has_value()),
+            recipe.title.value_or(QString()), int(recipe.text.has_value()),
+            recipe.text.value_or(QString()));
+    }
+    return QByteArray::number(recipes.size()) + ' ' + QByteArray::number(quint64(digest), 16);
+}
+
 QString readerProgram()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/" FANGXIA_READER);
+    // What QCoreApplication::applicationDirPath() reads, which it answers only once the
+    // application object exists.
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
+        + QStringLiteral("/" FANGXIA_READER);
 }
 
 IsolatedReading::IsolatedReading(const QString &program, const QString &file)
     : m_file(file)
 {
-    // A QThread, not a bare thread: QProcess needs the event dispatcher that QThread makes.
-    m_thread.reset(QThread::create([this, program] {
+    const QDeadlineTimer deadline(kReadMilliseconds);
+    ConvertedCollection converted;
+    pid_t pid = -1;
+    try {
+        // Named apart from the working copies' directories, whose clean-up at another
+        // instance's start takes an empty one.
+        converted.directory = std::make_unique<QTemporaryDir>(
+            QDir::tempPath() + QStringLiteral("/fangxia-reading-XXXXXX"));
+        if (!converted.directory->isValid())
+            throw CollectionError(QStringLiteral("无法建立读取所需的临时文件夹（%1）")
+                                      .arg(converted.directory->errorString()));
+        converted.databaseFile = converted.directory->filePath(QStringLiteral("collection.sqlite"));
+        pid = spawnReader(program, file, converted);
+    } catch (...) {
+        m_result.set_exception(std::current_exception());
+        return;
+    }
+    m_thread = std::thread([this, pid, deadline, converted = std::move(converted)]() mutable {
         try {
-            m_result.set_value(readInChild(program, m_file, m_givenUp));
+            m_result.set_value(finishReading(pid, std::move(converted), deadline, m_givenUp));
         } catch (...) {
             m_result.set_exception(std::current_exception());
         }
-    }));
-    m_thread->start();
+    });
 }
 
 IsolatedReading::~IsolatedReading()
 {
     m_givenUp = true;
-    m_thread->wait();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 ConvertedCollection IsolatedReading::result()

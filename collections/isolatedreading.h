@@ -5,11 +5,11 @@
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <atomic>
 #include <future>
 #include <memory>
+#include <thread>
 
 // Outside files are read in a child process: the reader, a program of its own installed with the
 // program (`fangxia-reader -- FILE OUT`), under a time and a memory limit. A reader that crashes,
@@ -22,6 +22,11 @@ inline constexpr int kReaderRefused = 1;
 // as every collection is. Throws CollectionError.
 QList<Recipe> readConvertedCollection(const QString &databaseFile);
 
+// The reader's one line of standard output: how many records it read and a digest of them. The
+// parent reads the written file back and must come to the same line, so the file is checked
+// against what the reader read without a second reading in the child.
+QByteArray readerReport(const QList<Recipe> &recipes);
+
 // What the child made of a file, checked by the parent.
 struct ConvertedCollection
 {
@@ -33,12 +38,14 @@ struct ConvertedCollection
     QList<Recipe> recipes;
 };
 
-// The reader installed with the running program, found from the program's own path.
+// The reader installed with the running program, found from the program's own path; also before
+// the application object exists.
 QString readerProgram();
 
 // The reader program on file, started at construction and checked in a thread of its own, so
-// that the caller can do other work meanwhile; the time limit counts from the start. A reading
-// given up (destroyed before it ended) ends the child at once and leaves nothing behind.
+// that the caller can do other work meanwhile, making the application object among it; the time
+// limit counts from the start. A reading given up (destroyed before it ended) ends the child at
+// once and leaves nothing behind.
 class IsolatedReading final
 {
 public:
@@ -56,7 +63,7 @@ private:
     QString m_file;
     std::atomic_bool m_givenUp = false;
     std::promise<ConvertedCollection> m_result;
-    std::unique_ptr<QThread> m_thread;
+    std::thread m_thread;
 };
 
 // The whole reading at once.

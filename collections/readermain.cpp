@@ -16,10 +16,26 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// Address space: a reading of the 300 KB memo fixture runs in 100 MB of it, so this leaves room
+// for a collection hundreds of times larger than the original's 0.6 MB, and no more.
+constexpr rlim_t kMemoryLimit = rlim_t(1536) << 20;
+
+// Set before anything of the file is read.
+void limitSelf()
+{
+    const struct rlimit noCore = {0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore); // a crash must leave no file behind
+#ifndef __SANITIZE_ADDRESS__ // AddressSanitizer reserves terabytes of address space
+    const struct rlimit memory = {kMemoryLimit, kMemoryLimit};
+    ::setrlimit(RLIMIT_AS, &memory);
+#endif
+}
 
 QString systemError(int error)
 {
@@ -90,8 +106,8 @@ void refuse(const QString &reason)
 }
 
 // Reads file (a program file is unwrapped first), writes its collection in the SQLite form to
-// out, reads that back and compares it value by value. Returns the exit status that the parent
-// understands.
+// out and reports what it read: the parent reads out back and compares. Returns the exit status
+// that the parent understands.
 int readForParent(const QString &file, const QString &out)
 {
     try {
@@ -99,9 +115,7 @@ int readForParent(const QString &file, const QString &out)
         const QList<Recipe> recipes
             = readCollection(isProgramFile(bytes) ? collectionResource(bytes) : bytes);
         createCollectionDatabase(out, recipes);
-        if (readConvertedCollection(out) != recipes)
-            throw CollectionError(QStringLiteral("转换结果读回后与原文件不同"));
-        std::printf("%lld\n", static_cast<long long>(recipes.size()));
+        std::printf("%s\n", readerReport(recipes).constData());
         return 0;
     } catch (const CollectionError &e) {
         refuse(e.message());
@@ -118,6 +132,7 @@ int readForParent(const QString &file, const QString &out)
 
 int main(int argc, char *argv[])
 {
+    limitSelf();
     QCoreApplication app(argc, argv); // Qt SQL finds its driver through the application
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 4 || arguments[1] != u"--") {

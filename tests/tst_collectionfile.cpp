@@ -1,6 +1,9 @@
 // The window on a user's collection file, read by the built reader while
 // the window is made: the window shows that collection as it shows the embedded one, and a
-// refused file is said in the box and no window appears.
+// refused file is said in the box and no window appears. What the reader wrote and reported is
+// checked before it is used.
+#include "collectiondatabase.h"
+#include "collectionerror.h"
 #include "collectionfile.h"
 #include "support/messageboxcloser.h"
 #include "support/testenv.h"
@@ -18,6 +21,18 @@ namespace {
 
 const QString kReader = QStringLiteral(FANGXIA_READER_PROGRAM);
 
+// A shell script in dir that stands in for the reader.
+QString readerScript(const QTemporaryDir &dir, const QByteArray &body)
+{
+    const QString path = dir.filePath(QStringLiteral("reader"));
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly) || script.write("#!/bin/sh\n" + body) < 0)
+        qFatal("cannot write %s", qPrintable(path));
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
 } // namespace
 
 class TestCollectionFile final : public QObject
@@ -29,6 +44,8 @@ private slots:
     void windowShowsTheFilesCollection();
     void refusedFileIsSaidInTheBox();
     void readingGivenUpEndsTheChild();
+    void readersWorkIsChecked_data();
+    void readersWorkIsChecked();
 };
 
 void TestCollectionFile::windowShowsTheFilesCollection_data()
@@ -47,7 +64,8 @@ void TestCollectionFile::windowShowsTheFilesCollection()
     QString status, firstTitle, found;
     int rows = 0;
     // Seen as the program starts it: read while the window is made, then shown.
-    const int exitStatus = runWindow(kReader, file, [&](TForm1 &window) {
+    IsolatedReading reading(kReader, file);
+    const int exitStatus = runWindow(&reading, [&](TForm1 &window) {
         QTimer::singleShot(0, &window, [&] {
             const WindowDriver ui(window);
             status = ui.status();
@@ -74,7 +92,8 @@ void TestCollectionFile::refusedFileIsSaidInTheBox()
     const QString file = tmp.path() + QStringLiteral("/不存在.mdb");
     MessageBoxCloser boxes;
     bool shown = false;
-    QCOMPARE(runWindow(kReader, file, [&](TForm1 &) { shown = true; }), 1);
+    IsolatedReading reading(kReader, file);
+    QCOMPARE(runWindow(&reading, [&](TForm1 &) { shown = true; }), 1);
     QVERIFY(!shown);
     QCOMPARE(boxes.texts(), QStringList {QStringLiteral("无法读取“%1”：文件不存在").arg(file)});
     QCOMPARE(boxes.seen().first().title, QStringLiteral("蘅芜方匣查询"));
@@ -87,12 +106,7 @@ void TestCollectionFile::readingGivenUpEndsTheChild()
     QTemporaryDir programs;
     QVERIFY(programs.isValid());
     ScopedTempDir tmp;
-    const QString slow = programs.filePath(QStringLiteral("slow"));
-    QFile script(slow);
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nexec sleep 60\n");
-    script.close();
-    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QString slow = readerScript(programs, "exec sleep 60\n");
     QElapsedTimer clock;
     clock.start();
     {
@@ -100,6 +114,54 @@ void TestCollectionFile::readingGivenUpEndsTheChild()
         QTest::qWait(100);
     }
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(filesBelow(tmp.path()), QStringList());
+}
+
+// What the child did, as a script run in the reader's place with the reader's arguments ($3 the
+// file it is to write; $collection a file that holds the records below), and the refusal.
+void TestCollectionFile::readersWorkIsChecked_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("reason");
+    const QByteArray copy = "cp \"$collection\" \"$3\"\n";
+    const QList<Recipe> emptyTitle = {{1, QStringLiteral("酒一"), QStringLiteral("文")},
+        {2, QStringLiteral(""), QStringLiteral("")}};
+    QTest::newRow("a record fewer than reported") << copy
+            + "echo 3 0\n" << QStringLiteral("转换结果未通过检查（读取进程报告 3 条，读回 2 条）");
+    QTest::newRow("no report") << copy
+                               << QStringLiteral(
+                                      "转换结果未通过检查（读取进程报告 ? 条，读回 2 条）");
+    QTest::newRow("a NULL title that came back empty") << copy + "echo " + readerReport(emptyTitle)
+            + "\n" << QStringLiteral("转换结果读回后与原文件不同");
+    QTest::newRow("refused, its reason said last")
+        << QByteArray("echo libmdb: chatter >&2\necho 不是收藏 >&2\nexit 1\n")
+        << QStringLiteral("不是收藏");
+    QTest::newRow("ended silently with a status of its own") << QByteArray(
+        "exit 3\n") << QStringLiteral("读取文件的进程意外终止，文件可能已损坏或过大（退出状态 3）");
+    QTest::newRow("killed by a signal")
+        << QByteArray("kill -KILL $$\n")
+        << QStringLiteral("读取文件的进程意外终止，文件可能已损坏或过大（进程崩溃）");
+}
+
+void TestCollectionFile::readersWorkIsChecked()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, reason);
+    QTemporaryDir programs;
+    QVERIFY(programs.isValid());
+    const QString collection = programs.filePath(QStringLiteral("collection.sqlite"));
+    createCollectionDatabase(collection,
+        {{1, QStringLiteral("酒一"), QStringLiteral("文")}, {2, std::nullopt, QStringLiteral("")}});
+    const QString reader
+        = readerScript(programs, "collection='" + QFile::encodeName(collection) + "'\n" + script);
+    ScopedTempDir tmp;
+    QString refusal;
+    try {
+        readCollectionIsolated(reader, programs.filePath(QStringLiteral("any.mdb")));
+    } catch (const CollectionError &e) {
+        refusal = e.message();
+    }
+    QCOMPARE(refusal, reason);
     QCOMPARE(filesBelow(tmp.path()), QStringList());
 }
 
