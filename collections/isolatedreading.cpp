@@ -11,25 +11,21 @@
 #include <QScopeGuard>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern "C" { // glibc 2.36 declares pidfd_open without C linkage
-#include <sys/pidfd.h>
-}
 
 extern char **environ;
 
 namespace {
 
 constexpr int kReadMilliseconds = 20000;
-// How soon a reading given up notices it.
-constexpr int kStepMilliseconds = 50;
+// How soon the end of the child, or a reading given up, is noticed.
+constexpr std::chrono::milliseconds kStep(1);
 // The child's standard output and error, in the reading's own directory: read once it has
 // ended, they need nobody to drain them meanwhile.
 constexpr char kOutput[] = "/reader.out";
@@ -106,29 +102,28 @@ pid_t spawnReader(const QString &program, const QString &file, const ConvertedCo
     return pid;
 }
 
-// Waits for the child in short steps, so that a reading given up ends at once; a child that has
-// not ended by then is killed. Either way it is reaped. Returns its status.
+// Looks for the child's end every millisecond, so that the check starts as soon as it has ended
+// and a reading given up ends at once; a child that has not ended in time is killed. Either way
+// it is reaped. Returns its status.
 int waitForReader(pid_t pid, const QDeadlineTimer &deadline, const std::atomic_bool &givenUp)
 {
-    const int pidfd = ::pidfd_open(pid, 0);
-    const int openError = errno;
-    bool ended = false;
-    if (pidfd >= 0) {
-        pollfd exit = {pidfd, POLLIN, 0};
-        while (!ended && !givenUp && !deadline.hasExpired())
-            ended = ::poll(&exit, 1, kStepMilliseconds) > 0;
-        ::close(pidfd);
-    }
-    if (!ended)
-        ::kill(pid, SIGKILL);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
-    if (pidfd < 0)
-        failToStart(openError);
-    if (!ended)
-        throw CollectionError(QStringLiteral("读取超过 %1 秒仍未完成，已中止（文件可能已损坏）")
-                                  .arg(kReadMilliseconds / 1000));
-    return status;
+    for (;;) {
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid)
+            return status;
+        if (ended < 0 && errno != EINTR)
+            throw CollectionError(
+                QStringLiteral("读取文件的进程意外终止，文件可能已损坏或过大（%1）")
+                    .arg(systemError(errno)));
+        if (givenUp || deadline.hasExpired()) {
+            ::kill(pid, SIGKILL);
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+            throw CollectionError(QStringLiteral("读取超过 %1 秒仍未完成，已中止（文件可能已损坏）")
+                                      .arg(kReadMilliseconds / 1000));
+        }
+        std::this_thread::sleep_for(kStep);
+    }
 }
 
 // The parent's part of the reading, in the reading's own thread: the child's end, then the check

@@ -12,8 +12,9 @@
 #include <thread>
 
 // Outside files are read in a child process: the reader, a program of its own installed with the
-// program (`fangxia-reader -- FILE OUT`), under a time and a memory limit. A reader that crashes,
-// hangs or runs out of memory on hostile bytes then costs a refusal, not the program.
+// program (`fangxia-reader -- FILE OUT`), under a time limit and a memory limit that it sets
+// itself before it reads. A reader that crashes, hangs or runs out of memory on hostile bytes then
+// costs a refusal, not the program.
 
 // The reader's exit status when it refused the file and said why, last, on its standard error.
 inline constexpr int kReaderRefused = 1;
