@@ -133,7 +133,7 @@ int readForParent(const QString &file, const QString &out)
 int main(int argc, char *argv[])
 {
     limitSelf();
-    QCoreApplication app(argc, argv); // Qt SQL finds its driver through the application
+    QCoreApplication app(argc, argv); // the locale that file names are decoded in
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 4 || arguments[1] != u"--") {
         std::fprintf(stderr, "usage: fangxia-reader -- FILE OUT\n");

@@ -4,11 +4,27 @@
 #include "sqlitestatement.h"
 #include "storeerror.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
 #include <QVariant>
 
 #include <sqlite3.h>
+
+namespace {
+
+// SQLite's own handle of the Qt connection, for statements that bypass Qt's driver; null where
+// the connection is not open.
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    // Qt's SQLite driver hands its connection out under this type name.
+    const QVariant handle = db.isOpen() ? db.driver()->handle() : QVariant();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+} // namespace
 
 AdoConnection::AdoConnection(QObject *parent)
     : QObject(parent)

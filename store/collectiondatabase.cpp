@@ -4,17 +4,21 @@
 #include "storeerror.h"
 
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QUuid>
+
+#include <sqlite3.h>
+
+#include <memory>
 
 namespace {
 
-void exec(QSqlQuery &query, const QString &sql)
+struct Close
 {
-    if (!query.exec(sql))
-        throw StoreError(query.lastError().text());
+    void operator()(sqlite3 *db) const { sqlite3_close(db); }
+};
+
+void exec(sqlite3 *db, const QString &sql)
+{
+    SqliteStatement(db, sql).run();
 }
 
 QVariant nullable(const std::optional<QString> &text)
@@ -22,31 +26,26 @@ QVariant nullable(const std::optional<QString> &text)
     return text ? QVariant(*text) : QVariant(QMetaType::fromType<QString>());
 }
 
-void fill(QSqlDatabase &db, const QList<Recipe> &recipes)
+void fill(sqlite3 *db, const QList<Recipe> &recipes)
 {
-    if (!db.open())
-        throw StoreError(db.lastError().text());
-    QSqlQuery query(db);
     // A search reads every row: in 64 KB pages a recipe lies whole on one page, and a scan of
     // the table makes a sixteenth of the page reads that SQLite's default 4 KB pages take.
-    exec(query, QStringLiteral("PRAGMA page_size = 65536"));
+    exec(db, QStringLiteral("PRAGMA page_size = 65536"));
     // A file made in one go and replaced whole needs no journal on disk and no syncs: whoever
     // keeps it makes it durable (--convert renames it into place with QSaveFile).
-    exec(query, QStringLiteral("PRAGMA synchronous = OFF"));
-    exec(query, QStringLiteral("PRAGMA journal_mode = MEMORY"));
+    exec(db, QStringLiteral("PRAGMA synchronous = OFF"));
+    exec(db, QStringLiteral("PRAGMA journal_mode = MEMORY"));
     // 标题 mirrors a 255-character text column: a longer title is refused, never cut.
-    exec(query,
+    exec(db,
         QStringLiteral("CREATE TABLE data ("
                        "编号 INTEGER PRIMARY KEY AUTOINCREMENT, "
                        "标题 TEXT CHECK (length(标题) <= 255), "
                        "内容 TEXT)"));
-    if (!db.transaction())
-        throw StoreError(db.lastError().text());
+    exec(db, QStringLiteral("BEGIN"));
     {
-        // Straight through SQLite, in UTF-8: through Qt's driver each text went to SQLite in
-        // UTF-16 for it to convert back, and the rows cost twice as much. Prepared once, bound
-        // for each row; gone before the commit, which it would otherwise hold.
-        SqliteStatement insert(sqliteHandle(db),
+        // Prepared once, bound for each row; gone before the commit, which it would otherwise
+        // hold.
+        SqliteStatement insert(db,
             QStringLiteral("INSERT INTO data (编号, 标题, 内容) VALUES (?, ?, ?)"),
             {QVariant(), QVariant(), QVariant()});
         for (const Recipe &recipe : recipes) {
@@ -58,8 +57,7 @@ void fill(QSqlDatabase &db, const QList<Recipe> &recipes)
             }
         }
     }
-    if (!db.commit())
-        throw StoreError(db.lastError().text());
+    exec(db, QStringLiteral("COMMIT"));
 }
 
 } // namespace
@@ -68,15 +66,22 @@ void createCollectionDatabase(const QString &path, const QList<Recipe> &recipes)
 {
     if (QFile::exists(path) && !QFile::remove(path))
         throw StoreError(QStringLiteral("Cannot replace %1").arg(path));
-    const QString name = QUuid::createUuid().toString();
+    // Straight through SQLite, in UTF-8, and without Qt SQL: the reader, which writes every
+    // user's collection in this form, then loads neither Qt SQL nor its driver.
+    sqlite3 *opened = nullptr;
+    const int status = sqlite3_open_v2(QFile::encodeName(path).constData(), &opened,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    std::unique_ptr<sqlite3, Close> db(opened);
     try {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        fill(db, recipes);
+        if (status != SQLITE_OK)
+            throw StoreError(
+                QString::fromUtf8(opened ? sqlite3_errmsg(opened) : sqlite3_errstr(status)));
+        fill(db.get(), recipes);
+        if (sqlite3_close(db.release()) != SQLITE_OK)
+            throw StoreError(QStringLiteral("Cannot close %1").arg(path));
     } catch (...) {
-        QSqlDatabase::removeDatabase(name);
+        db.reset();
         QFile::remove(path);
         throw;
     }
-    QSqlDatabase::removeDatabase(name);
 }

@@ -3,18 +3,7 @@
 #include "storeerror.h"
 #include "textarena.h"
 
-#include <QSqlDriver>
-
 #include <sqlite3.h>
-
-sqlite3 *sqliteHandle(const QSqlDatabase &db)
-{
-    // Qt's SQLite driver hands its connection out under this type name.
-    const QVariant handle = db.isOpen() ? db.driver()->handle() : QVariant();
-    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
 
 SqliteStatement::SqliteStatement(sqlite3 *db, const QString &sql, const QVariantList &values)
     : m_db(db)

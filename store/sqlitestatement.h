@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 
@@ -19,10 +18,6 @@ struct Utf8Text
 };
 // Relocatable, so that a QVariant holds it in place rather than in an allocation of its own.
 Q_DECLARE_TYPEINFO(Utf8Text, Q_RELOCATABLE_TYPE);
-
-// SQLite's own handle of a Qt connection, for statements that bypass Qt's driver; null where
-// the connection is not open or not SQLite's.
-sqlite3 *sqliteHandle(const QSqlDatabase &db);
 
 // One prepared statement on an open SQLite connection, with its values bound by position.
 // It stands beside QSqlQuery because Qt's SQLite driver reads every text as UTF-16, decoded
