@@ -10,12 +10,14 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +55,8 @@ void requireRegular(const struct stat &status)
             QStringLiteral("这不是普通文件（而是管道、设备或套接字之类），不能读取"));
 }
 
+// Mapped rather than copied into memory: the file's pages come in many to a fault. A file that
+// shrinks under the reading ends this process with SIGBUS, which the parent says as a crash.
 QByteArray readOutsideFile(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
@@ -69,32 +73,20 @@ QByteArray readOutsideFile(const QString &path)
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         throw CollectionError(QStringLiteral("无法打开文件（%1）").arg(systemError(errno)));
-    QByteArray bytes;
-    try {
-        if (::fstat(fd, &status) != 0)
-            throw CollectionError(QStringLiteral("无法读取文件（%1）").arg(systemError(errno)));
-        requireRegular(status);
-        bytes.resize(qsizetype(status.st_size));
-        qsizetype got = 0;
-        for (;;) {
-            if (got == bytes.size())
-                bytes.resize(got + 65536);
-            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                throw CollectionError(QStringLiteral("无法读取文件（%1）").arg(systemError(errno)));
-            if (n == 0)
-                break;
-            got += n;
-        }
-        bytes.resize(got);
-    } catch (...) {
-        ::close(fd);
-        throw;
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    if (::fstat(fd, &status) != 0)
+        throw CollectionError(QStringLiteral("无法读取文件（%1）").arg(systemError(errno)));
+    requireRegular(status);
+    if (status.st_size == 0)
+        return QByteArray();
+    // Never unmapped: the process ends once the file is read.
+    void *const mapped = ::mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped == MAP_FAILED) {
+        if (errno == ENOMEM)
+            throw std::bad_alloc();
+        throw CollectionError(QStringLiteral("无法读取文件（%1）").arg(systemError(errno)));
     }
-    ::close(fd);
-    return bytes;
+    return QByteArray::fromRawData(static_cast<const char *>(mapped), qsizetype(status.st_size));
 }
 
 // One line, so that the parent can tell it from whatever the libraries said before.
