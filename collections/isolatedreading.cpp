@@ -165,7 +165,13 @@ QList<Recipe> readConvertedCollection(const QString &databaseFile)
     QFile file(databaseFile);
     if (!file.open(QIODevice::ReadOnly))
         throw CollectionError(QStringLiteral("转换结果无法读回（%1）").arg(file.errorString()));
-    return validatedCollection(readSqliteCollection(file.readAll()));
+    // Mapped rather than copied: the reading's own file, which nobody changes any more.
+    const qint64 size = file.size();
+    const uchar *const mapped = size > 0 ? file.map(0, size) : nullptr;
+    if (size > 0 && !mapped)
+        throw CollectionError(QStringLiteral("转换结果无法读回（%1）").arg(file.errorString()));
+    return validatedCollection(readSqliteCollection(
+        QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size))));
 }
 
 QByteArray readerReport(const QList<Recipe> &recipes)
