@@ -18,6 +18,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char **environ;
 
@@ -56,9 +57,8 @@ QString lastWords(const QString &directory)
     return QString::fromUtf8(lines.constLast().trimmed());
 }
 
-// Started straight from the calling thread, through vfork and exec, so that the child reads while
-// the caller goes on; waited for by finishReading(). Its signals are as a new program's; its
-// limits it sets itself (the reader's main).
+// Started straight from the calling thread (posix_spawn: vfork and exec), so that the child reads
+// while the caller goes on. Its signals are as a new program's; its limits it sets itself.
 pid_t spawnReader(const QString &program, const QString &file, const ConvertedCollection &converted)
 {
     const QString directory = converted.directory->path();
