@@ -17,6 +17,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 const QString kReader = QStringLiteral(FANGXIA_READER_PROGRAM);
@@ -46,6 +49,7 @@ private slots:
     void readingGivenUpEndsTheChild();
     void readersWorkIsChecked_data();
     void readersWorkIsChecked();
+    void missingReaderIsSaid();
 };
 
 void TestCollectionFile::windowShowsTheFilesCollection_data()
@@ -162,6 +166,24 @@ void TestCollectionFile::readersWorkIsChecked()
         refusal = e.message();
     }
     QCOMPARE(refusal, reason);
+    QCOMPARE(filesBelow(tmp.path()), QStringList());
+}
+
+void TestCollectionFile::missingReaderIsSaid()
+{
+    QTemporaryDir programs;
+    QVERIFY(programs.isValid());
+    ScopedTempDir tmp;
+    QString refusal;
+    try {
+        readCollectionIsolated(programs.filePath(QStringLiteral("no-reader")),
+            programs.filePath(QStringLiteral("any.mdb")));
+    } catch (const CollectionError &e) {
+        refusal = e.message();
+    }
+    QCOMPARE(refusal,
+        QStringLiteral("无法启动读取文件的进程（%1）")
+            .arg(QString::fromLocal8Bit(std::strerror(ENOENT))));
     QCOMPARE(filesBelow(tmp.path()), QStringList());
 }
 
