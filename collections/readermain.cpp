@@ -55,8 +55,30 @@ void requireRegular(const struct stat &status)
             QStringLiteral("这不是普通文件（而是管道、设备或套接字之类），不能读取"));
 }
 
-// Mapped rather than copied into memory: the file's pages come in many to a fault. A file that
-// shrinks under the reading ends this process with SIGBUS, which the parent says as a crash.
+// The file read to its end, from a descriptor.
+QByteArray readToEnd(int fd, qsizetype expected)
+{
+    QByteArray bytes(expected, Qt::Uninitialized);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == bytes.size())
+            bytes.resize(got + 65536);
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw CollectionError(QStringLiteral("无法读取文件（%1）").arg(systemError(errno)));
+        if (n == 0)
+            break;
+        got += n;
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+// Mapped rather than copied into memory, where the file system can: the file's pages come in
+// many to a fault. A file that shrinks under the reading ends this process with SIGBUS, which
+// the parent says as a crash.
 QByteArray readOutsideFile(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
@@ -77,16 +99,16 @@ QByteArray readOutsideFile(const QString &path)
     if (::fstat(fd, &status) != 0)
         throw CollectionError(QStringLiteral("无法读取文件（%1）").arg(systemError(errno)));
     requireRegular(status);
-    if (status.st_size == 0)
-        return QByteArray();
-    // Never unmapped: the process ends once the file is read.
-    void *const mapped = ::mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-    if (mapped == MAP_FAILED) {
+    if (status.st_size > 0) {
+        // Never unmapped: the process ends once the file is read.
+        void *const mapped = ::mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (mapped != MAP_FAILED)
+            return QByteArray::fromRawData(
+                static_cast<const char *>(mapped), qsizetype(status.st_size));
         if (errno == ENOMEM)
             throw std::bad_alloc();
-        throw CollectionError(QStringLiteral("无法读取文件（%1）").arg(systemError(errno)));
     }
-    return QByteArray::fromRawData(static_cast<const char *>(mapped), qsizetype(status.st_size));
+    return readToEnd(fd, qsizetype(status.st_size));
 }
 
 // One line, so that the parent can tell it from whatever the libraries said before.

@@ -248,6 +248,8 @@ void TestCommandLine::refusesBadFiles_data()
     QTest::newRow("a FIFO, never waited on")
         << QStringLiteral("pipe.mdb") << QByteArray("<fifo>")
         << QStringLiteral("这不是普通文件（而是管道、设备或套接字之类），不能读取");
+    QTest::newRow("an empty file")
+        << QStringLiteral("empty.mdb") << QByteArray() << QStringLiteral("文件是空的（no bytes）");
     QTest::newRow("a missing path")
         << QStringLiteral("missing.mdb") << QByteArray("<none>") << QStringLiteral("文件不存在");
     // One byte of the catalog's table definition (page 2, offset 55): libmdb 1.0.0 follows it
