@@ -1,6 +1,7 @@
 #include "sqlitecollection.h"
 
 #include "collectionerror.h"
+#include "sqlitestatement.h"
 
 #include <QStringDecoder>
 
@@ -10,10 +11,6 @@
 
 namespace {
 
-struct CloseDatabase
-{
-    void operator()(sqlite3 *db) const { sqlite3_close(db); }
-};
 struct Finalize
 {
     void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
@@ -97,7 +94,7 @@ QList<CollectionRow> readSqliteCollection(const QByteArray &bytes)
 {
     sqlite3 *opened = nullptr;
     const int status = sqlite3_open_v2(":memory:", &opened, SQLITE_OPEN_READWRITE, nullptr);
-    const std::unique_ptr<sqlite3, CloseDatabase> db(opened);
+    const SqliteConnection db(opened);
     if (status != SQLITE_OK)
         fail(db.get());
     // SQLite only reads the buffer, which outlives the connection.

@@ -7,14 +7,7 @@
 
 #include <sqlite3.h>
 
-#include <memory>
-
 namespace {
-
-struct Close
-{
-    void operator()(sqlite3 *db) const { sqlite3_close(db); }
-};
 
 void exec(sqlite3 *db, const QString &sql)
 {
@@ -71,14 +64,11 @@ void createCollectionDatabase(const QString &path, const QList<Recipe> &recipes)
     sqlite3 *opened = nullptr;
     const int status = sqlite3_open_v2(QFile::encodeName(path).constData(), &opened,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    std::unique_ptr<sqlite3, Close> db(opened);
+    SqliteConnection db(opened);
     try {
         if (status != SQLITE_OK)
-            throw StoreError(
-                QString::fromUtf8(opened ? sqlite3_errmsg(opened) : sqlite3_errstr(status)));
+            throw StoreError(QString::fromUtf8(sqlite3_errmsg(db.get())));
         fill(db.get(), recipes);
-        if (sqlite3_close(db.release()) != SQLITE_OK)
-            throw StoreError(QStringLiteral("Cannot close %1").arg(path));
     } catch (...) {
         db.reset();
         QFile::remove(path);

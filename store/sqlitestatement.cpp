@@ -63,6 +63,11 @@ void SqliteStatement::bind(const QVariantList &values)
     }
 }
 
+void SqliteClose::operator()(sqlite3 *db) const
+{
+    sqlite3_close(db);
+}
+
 void SqliteStatement::Finalize::operator()(sqlite3_stmt *statement) const
 {
     sqlite3_finalize(statement);

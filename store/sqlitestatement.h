@@ -19,6 +19,13 @@ struct Utf8Text
 // Relocatable, so that a QVariant holds it in place rather than in an allocation of its own.
 Q_DECLARE_TYPEINFO(Utf8Text, Q_RELOCATABLE_TYPE);
 
+// A SQLite connection opened through SQLite's own interface, closed when it goes.
+struct SqliteClose
+{
+    void operator()(sqlite3 *db) const;
+};
+using SqliteConnection = std::unique_ptr<sqlite3, SqliteClose>;
+
 // One prepared statement on an open SQLite connection, with its values bound by position.
 // It stands beside QSqlQuery because Qt's SQLite driver reads every text as UTF-16, decoded
 // by SQLite whether or not anyone reads it. Every failure throws StoreError with SQLite's
