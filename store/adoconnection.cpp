@@ -1,43 +1,16 @@
 #include "adoconnection.h"
 
 #include "recipecontains.h"
-#include "sqlitestatement.h"
 #include "storeerror.h"
-
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QUrl>
-#include <QVariant>
 
 #include <sqlite3.h>
 
-namespace {
-
-// SQLite's own handle of the Qt connection, for statements that bypass Qt's driver; null where
-// the connection is not open.
-sqlite3 *sqliteHandle(const QSqlDatabase &db)
-{
-    // Qt's SQLite driver hands its connection out under this type name.
-    const QVariant handle = db.isOpen() ? db.driver()->handle() : QVariant();
-    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
-
-} // namespace
-
 AdoConnection::AdoConnection(QObject *parent)
     : QObject(parent)
-    , m_connectionName(QStringLiteral("AdoConnection-%1").arg(quintptr(this), 0, 16))
 {
-    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
 }
 
-AdoConnection::~AdoConnection()
-{
-    close();
-    QSqlDatabase::removeDatabase(m_connectionName);
-}
+AdoConnection::~AdoConnection() = default;
 
 void AdoConnection::setDatabaseFile(const QString &path)
 {
@@ -47,7 +20,7 @@ void AdoConnection::setDatabaseFile(const QString &path)
 
 bool AdoConnection::isConnected() const
 {
-    return database().isOpen();
+    return bool(m_db);
 }
 
 void AdoConnection::open()
@@ -56,41 +29,32 @@ void AdoConnection::open()
         return;
     if (m_databaseFile.isEmpty())
         throw StoreError(objectName() + QStringLiteral(": Missing Connection or ConnectionString"));
-    QSqlDatabase db = database();
-    // mode=rw: a working copy that has gone is an error, not a new empty database.
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-    db.setDatabaseName(QUrl::fromLocalFile(m_databaseFile).toString(QUrl::FullyEncoded)
-        + QStringLiteral("?mode=rw"));
-    if (!db.open())
-        throw StoreError(objectName() + QStringLiteral(": ") + db.lastError().text());
+    SqliteConnection db;
     try {
-        registerRecipeContains(handle());
-    } catch (...) {
-        close();
-        throw;
+        // Without SQLITE_OPEN_CREATE a working copy that has gone is an error, not a new empty
+        // database; the connection is only ever used by the window's thread.
+        db = openSqliteFile(m_databaseFile, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    } catch (const StoreError &e) {
+        throw StoreError(objectName() + QStringLiteral(": ") + e.message());
     }
+    registerRecipeContains(db.get());
+    m_db = std::move(db);
 }
 
 void AdoConnection::close()
 {
-    database().close();
-}
-
-QSqlDatabase AdoConnection::database() const
-{
-    return QSqlDatabase::database(m_connectionName, false);
+    m_db.reset();
 }
 
 sqlite3 *AdoConnection::handle() const
 {
-    sqlite3 *const handle = sqliteHandle(database());
-    if (!handle)
+    if (!m_db)
         throw StoreError(objectName() + QStringLiteral(": the connection is not open"));
-    return handle;
+    return m_db.get();
 }
 
 void AdoConnection::releaseCachedPages()
 {
-    if (isConnected())
-        sqlite3_db_release_memory(handle());
+    if (m_db)
+        sqlite3_db_release_memory(m_db.get());
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QObject>
-#include <QSqlDatabase>
+#include "sqlitestatement.h"
 
-struct sqlite3;
+#include <QObject>
 
 // The window's one connection to the working copy, opened on first use by a query.
 class AdoConnection final : public QObject
@@ -25,8 +24,7 @@ public:
     // Closing a connection that is not open does nothing.
     void close();
 
-    QSqlDatabase database() const;
-    // SQLite's own handle of the open connection, for statements that bypass Qt's driver.
+    // SQLite's handle of the open connection; throws StoreError when it is not open.
     sqlite3 *handle() const;
     // Gives back the memory of the pages SQLite keeps from earlier statements; they are read
     // again, from the system's cache of the file, when a statement needs them. Does nothing
@@ -34,6 +32,6 @@ public:
     void releaseCachedPages();
 
 private:
-    const QString m_connectionName;
     QString m_databaseFile;
+    SqliteConnection m_db;
 };

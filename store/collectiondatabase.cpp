@@ -61,13 +61,9 @@ void createCollectionDatabase(const QString &path, const QList<Recipe> &recipes)
         throw StoreError(QStringLiteral("Cannot replace %1").arg(path));
     // Straight through SQLite, in UTF-8, and without Qt SQL: the reader, which writes every
     // user's collection in this form, then loads neither Qt SQL nor its driver.
-    sqlite3 *opened = nullptr;
-    const int status = sqlite3_open_v2(QFile::encodeName(path).constData(), &opened,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    SqliteConnection db(opened);
+    SqliteConnection db;
     try {
-        if (status != SQLITE_OK)
-            throw StoreError(QString::fromUtf8(sqlite3_errmsg(db.get())));
+        db = openSqliteFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         fill(db.get(), recipes);
     } catch (...) {
         db.reset();

@@ -3,6 +3,8 @@
 #include "storeerror.h"
 #include "textarena.h"
 
+#include <QFile>
+
 #include <sqlite3.h>
 
 SqliteStatement::SqliteStatement(sqlite3 *db, const QString &sql, const QVariantList &values)
@@ -66,6 +68,19 @@ void SqliteStatement::bind(const QVariantList &values)
 void SqliteClose::operator()(sqlite3 *db) const
 {
     sqlite3_close(db);
+}
+
+SqliteConnection openSqliteFile(const QString &path, int flags)
+{
+    sqlite3 *opened = nullptr;
+    const int status
+        = sqlite3_open_v2(QFile::encodeName(path).constData(), &opened, flags, nullptr);
+    SqliteConnection db(opened);
+    if (status != SQLITE_OK) {
+        throw StoreError(
+            QString::fromUtf8(opened ? sqlite3_errmsg(opened) : sqlite3_errstr(status)));
+    }
+    return db;
 }
 
 void SqliteStatement::Finalize::operator()(sqlite3_stmt *statement) const

@@ -26,6 +26,9 @@ struct SqliteClose
 };
 using SqliteConnection = std::unique_ptr<sqlite3, SqliteClose>;
 
+// Opens a database file with SQLite's open flags; throws StoreError with SQLite's message.
+SqliteConnection openSqliteFile(const QString &path, int flags);
+
 // One prepared statement on an open SQLite connection, with its values bound by position.
 // It stands beside QSqlQuery because Qt's SQLite driver reads every text as UTF-16, decoded
 // by SQLite whether or not anyone reads it. Every failure throws StoreError with SQLite's

@@ -1,6 +1,6 @@
 # The shipped sample collection: its figures over the database the build embeds, and the
 # generator reproducing the committed source.
-fangxia_add_test(tst_collection tst_collection.cpp fangxia_store Qt6::Test)
+fangxia_add_test(tst_collection tst_collection.cpp fangxia_store Qt6::Sql Qt6::Test)
 target_compile_definitions(tst_collection PRIVATE
     FANGXIA_COLLECTION_DB="${CMAKE_BINARY_DIR}/resources/recipes.sqlite"
     FANGXIA_SITE_HOST="${FANGXIA_SITE_HOST}")

@@ -43,6 +43,7 @@ private slots:
     void releasedPagesAreReadAgain();
     void closedDataSetRefuses_data();
     void closedDataSetRefuses();
+    void openWithoutDatabaseFile_data();
     void openWithoutDatabaseFile();
     void moveByClamps_data();
     void moveByClamps();
@@ -189,14 +190,37 @@ void TestQuery::closedDataSetRefuses()
     }
 }
 
+void TestQuery::openWithoutDatabaseFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("never set") << QString()
+                               << QStringLiteral(
+                                      "ADOConnection1: Missing Connection or ConnectionString");
+    // A working copy that has gone is not made again as an empty database.
+    QTest::newRow("gone") << QStringLiteral("gone.dll")
+                          << QStringLiteral("ADOConnection1: unable to open database file");
+}
+
 void TestQuery::openWithoutDatabaseFile()
 {
-    AdoConnection unset;
-    unset.setObjectName(QStringLiteral("ADOConnection1"));
-    AdoQuery query(&unset);
-    QVERIFY_THROWS_EXCEPTION(StoreError, openAllRecipes(query));
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    AdoConnection connection;
+    connection.setObjectName(QStringLiteral("ADOConnection1"));
+    if (!name.isEmpty())
+        connection.setDatabaseFile(m_dir->filePath(name));
+    AdoQuery query(&connection);
+    try {
+        openAllRecipes(query);
+        QFAIL("no exception");
+    } catch (const StoreError &e) {
+        QCOMPARE(e.message(), message);
+    }
     QVERIFY(!query.isActive());
-    QVERIFY(!unset.isConnected());
+    QVERIFY(!connection.isConnected());
+    if (!name.isEmpty())
+        QVERIFY(!QFile::exists(m_dir->filePath(name)));
 }
 
 void TestQuery::moveByClamps_data()
