@@ -167,7 +167,7 @@ void TestWindow::layout()
         QCOMPARE(widget->geometry(), geometry);
     }
     QCOMPARE(shownText(widget), text);
-    QCOMPARE(widget->font().family(), QStringLiteral("宋体"));
+    QCOMPARE(widget->font().families(), QApplication::font().families());
     QCOMPARE(widget->font().pixelSize(), 13);
 }
 
@@ -238,7 +238,8 @@ void TestWindow::textIsInASongFace()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     // A control draws the very pixels that the same control in the Song face draws.
-    QCOMPARE(window.findChild<QTabBar *>()->font().families().value(0), QStringLiteral("宋体"));
+    QCOMPARE(window.findChild<QTabBar *>()->font().families().value(0).toCaseFolded(),
+        song.toCaseFolded());
     for (const char *name : {"Label7", "Button_Search"}) {
         QWidget *shown = child(window, QString::fromLatin1(name));
         QFont reference(song);

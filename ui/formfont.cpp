@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
+
+#include <algorithm>
 
 void useFormFont()
 {
@@ -13,8 +16,15 @@ void useFormFont()
     QFont::insertSubstitutions(song,
         {QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
             QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Zen Hei")});
+    QStringList families = QStringList {song} + QFont::substitutes(song);
+    // A name the system lacks costs a fontconfig query for its fallbacks, once for each script,
+    // before the next name is tried: the list starts at the first face that is installed.
+    const auto installed
+        = std::find_if(families.cbegin(), families.cend(), &QFontDatabase::hasFamily);
+    if (installed != families.cend())
+        families.erase(families.cbegin(), installed);
     QFont font;
-    font.setFamilies(QStringList {song} + QFont::substitutes(song));
+    font.setFamilies(families);
     font.setPixelSize(13);
     // Chinese text needs no shaping; skipping it makes the grid's titles cheaper to paint and
     // changes no pixel.
