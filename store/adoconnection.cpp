@@ -5,6 +5,22 @@
 
 #include <sqlite3.h>
 
+namespace {
+
+// SQLite reads up to this much of the start of the file in place, through a mapping, instead of
+// copying it into page buffers in fresh memory: all of a collection the size of the shipped
+// one. Mapping the whole of a large collection made its listing slower.
+constexpr qint64 kMappedBytes = 1 << 20;
+
+void setMappedBytes(sqlite3 *db, qint64 bytes)
+{
+    const QByteArray pragma = "PRAGMA mmap_size=" + QByteArray::number(bytes);
+    if (sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw StoreError(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+} // namespace
+
 AdoConnection::AdoConnection(QObject *parent)
     : QObject(parent)
 {
@@ -38,6 +54,7 @@ void AdoConnection::open()
         throw StoreError(objectName() + QStringLiteral(": ") + e.message());
     }
     registerRecipeContains(db.get());
+    setMappedBytes(db.get(), kMappedBytes);
     m_db = std::move(db);
 }
 
@@ -55,6 +72,10 @@ sqlite3 *AdoConnection::handle() const
 
 void AdoConnection::releaseCachedPages()
 {
-    if (m_db)
-        sqlite3_db_release_memory(m_db.get());
+    if (!m_db)
+        return;
+    // The mapped pages go with the mapping; the next statement maps the file again.
+    setMappedBytes(m_db.get(), 0);
+    sqlite3_db_release_memory(m_db.get());
+    setMappedBytes(m_db.get(), kMappedBytes);
 }
