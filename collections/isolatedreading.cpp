@@ -2,6 +2,7 @@
 
 #include "collectionerror.h"
 #include "sqlitecollection.h"
+#include "systemerror.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -31,11 +32,6 @@ constexpr std::chrono::milliseconds kStep(1);
 // ended, they need nobody to drain them meanwhile.
 constexpr char kOutput[] = "/reader.out";
 constexpr char kErrors[] = "/reader.err";
-
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 [[noreturn]] void failToStart(int error)
 {
@@ -115,7 +111,7 @@ int waitForReader(pid_t pid, const QDeadlineTimer &deadline, const std::atomic_b
         if (ended < 0 && errno != EINTR)
             throw CollectionError(
                 QStringLiteral("读取文件的进程意外终止，文件可能已损坏或过大（%1）")
-                    .arg(systemError(errno)));
+                    .arg(systemError()));
         if (givenUp || deadline.hasExpired()) {
             ::kill(pid, SIGKILL);
             while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }

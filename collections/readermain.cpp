@@ -7,6 +7,7 @@
 #include "isolatedreading.h"
 #include "peresource.h"
 #include "storeerror.h"
+#include "systemerror.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -14,7 +15,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <sys/mman.h>
@@ -37,11 +37,6 @@ void limitSelf()
     const struct rlimit memory = {kMemoryLimit, kMemoryLimit};
     ::setrlimit(RLIMIT_AS, &memory);
 #endif
-}
-
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // Stat first: opening a device can have side effects. Opened without blocking, so that a FIFO
@@ -67,7 +62,7 @@ QByteArray readToEnd(int fd, qsizetype expected)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw CollectionError(QStringLiteral("无法读取文件（%1）").arg(systemError(errno)));
+            throw CollectionError(QStringLiteral("无法读取文件（%1）").arg(systemError()));
         if (n == 0)
             break;
         got += n;
@@ -94,10 +89,10 @@ QByteArray readOutsideFile(const QString &path)
     requireRegular(status);
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        throw CollectionError(QStringLiteral("无法打开文件（%1）").arg(systemError(errno)));
+        throw CollectionError(QStringLiteral("无法打开文件（%1）").arg(systemError()));
     const auto closeFile = qScopeGuard([fd] { ::close(fd); });
     if (::fstat(fd, &status) != 0)
-        throw CollectionError(QStringLiteral("无法读取文件（%1）").arg(systemError(errno)));
+        throw CollectionError(QStringLiteral("无法读取文件（%1）").arg(systemError()));
     requireRegular(status);
     if (status.st_size > 0) {
         // Never unmapped: the process ends once the file is read.

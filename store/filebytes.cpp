@@ -1,24 +1,15 @@
 #include "filebytes.h"
 
 #include "storeerror.h"
+#include "systemerror.h"
 
 #include <QFile>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-} // namespace
 
 QByteArray readRegularFile(const QString &fileName)
 {

@@ -3,6 +3,7 @@
 #include "filebytes.h"
 #include "res.h"
 #include "storeerror.h"
+#include "systemerror.h"
 #include "tempdir.h"
 
 #include <QDir>
@@ -47,11 +48,6 @@ public:
 private:
     int m_fd = -1;
 };
-
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
 
 int openDirectory(int at, const char *name)
 {
