@@ -7,15 +7,7 @@
 
 #include <sqlite3.h>
 
-#include <memory>
-
 namespace {
-
-struct Finalize
-{
-    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
 
 [[noreturn]] void fail(sqlite3 *db)
 {
@@ -23,12 +15,12 @@ using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
         QStringLiteral("SQLite 数据库无法读出（%1）").arg(QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
-Statement prepare(sqlite3 *db, const char *sql)
+SqlitePrepared prepare(sqlite3 *db, const char *sql)
 {
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
         fail(db);
-    return Statement(statement);
+    return SqlitePrepared(statement);
 }
 
 bool step(sqlite3 *db, sqlite3_stmt *statement)
@@ -104,7 +96,7 @@ QList<CollectionRow> readSqliteCollection(const QByteArray &bytes)
         != SQLITE_OK)
         fail(db.get());
 
-    const Statement check = prepare(db.get(), "PRAGMA quick_check");
+    const SqlitePrepared check = prepare(db.get(), "PRAGMA quick_check");
     while (step(db.get(), check.get())) {
         const QString result = textAt(check.get(), 0);
         if (result != u"ok")
@@ -112,7 +104,7 @@ QList<CollectionRow> readSqliteCollection(const QByteArray &bytes)
     }
 
     QStringList names;
-    const Statement columns = prepare(db.get(), "SELECT name FROM pragma_table_info('data')");
+    const SqlitePrepared columns = prepare(db.get(), "SELECT name FROM pragma_table_info('data')");
     while (step(db.get(), columns.get()))
         names.append(textAt(columns.get(), 0));
     if (names.isEmpty())
@@ -120,7 +112,7 @@ QList<CollectionRow> readSqliteCollection(const QByteArray &bytes)
     checkDataColumns(names);
 
     QList<CollectionRow> rows;
-    const Statement select = prepare(db.get(), "SELECT 编号, 标题, 内容 FROM data");
+    const SqlitePrepared select = prepare(db.get(), "SELECT 编号, 标题, 内容 FROM data");
     while (step(db.get(), select.get())) {
         CollectionRow row;
         switch (sqlite3_column_type(select.get(), 0)) {

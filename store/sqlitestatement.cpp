@@ -83,7 +83,7 @@ SqliteConnection openSqliteFile(const QString &path, int flags)
     return db;
 }
 
-void SqliteStatement::Finalize::operator()(sqlite3_stmt *statement) const
+void SqliteFinalize::operator()(sqlite3_stmt *statement) const
 {
     sqlite3_finalize(statement);
 }

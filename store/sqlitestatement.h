@@ -29,6 +29,13 @@ using SqliteConnection = std::unique_ptr<sqlite3, SqliteClose>;
 // Opens a database file with SQLite's open flags; throws StoreError with SQLite's message.
 SqliteConnection openSqliteFile(const QString &path, int flags);
 
+// A prepared statement, finalized when it goes.
+struct SqliteFinalize
+{
+    void operator()(sqlite3_stmt *statement) const;
+};
+using SqlitePrepared = std::unique_ptr<sqlite3_stmt, SqliteFinalize>;
+
 // One prepared statement on an open SQLite connection, with its values bound by position.
 // It stands beside QSqlQuery because Qt's SQLite driver reads every text as UTF-16, decoded
 // by SQLite whether or not anyone reads it. Every failure throws StoreError with SQLite's
@@ -61,12 +68,7 @@ public:
 private:
     [[noreturn]] void fail() const;
 
-    struct Finalize
-    {
-        void operator()(sqlite3_stmt *statement) const;
-    };
-
     sqlite3 *const m_db;
     // Owned from the moment it is prepared, so that a failed bind still finalizes it.
-    std::unique_ptr<sqlite3_stmt, Finalize> m_statement;
+    SqlitePrepared m_statement;
 };
