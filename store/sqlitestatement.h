@@ -37,9 +37,9 @@ struct SqliteFinalize
 using SqlitePrepared = std::unique_ptr<sqlite3_stmt, SqliteFinalize>;
 
 // One prepared statement on an open SQLite connection, with its values bound by position.
-// It stands beside QSqlQuery because Qt's SQLite driver reads every text as UTF-16, decoded
-// by SQLite whether or not anyone reads it. Every failure throws StoreError with SQLite's
-// message.
+// Not QSqlQuery: Qt's SQLite driver reads every text as UTF-16, decoded by SQLite whether or
+// not anyone reads it, and loading Qt SQL alone slowed the start. Every failure throws
+// StoreError with SQLite's message.
 class SqliteStatement final
 {
     Q_DISABLE_COPY_MOVE(SqliteStatement)
