@@ -17,6 +17,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ extern char **environ;
 namespace {
 
 constexpr int kRuns = 7;
+// A start takes a tenth of a second, and its wall time swings most on a shared machine.
+constexpr int kStartRuns = 21;
 constexpr int kTimeoutMs = 300'000;
 
 struct Sample
@@ -135,24 +138,49 @@ Start start(const std::vector<std::string> &command)
     return {double(shownNs - startNs) / 1e6, double(rssKb) / 1024.0};
 }
 
+// Runs one round's steps in an order of its own: in a fixed order, what one program leaves
+// behind (the page cache, the processor's clock) falls on the same neighbour every round.
+void runShuffled(std::vector<std::function<void()>> steps)
+{
+    static std::mt19937 random(20261217); // the same orders in every bench run
+    std::shuffle(steps.begin(), steps.end(), random);
+    for (const auto &step : steps)
+        step();
+}
+
 // The bare windows' runs are the baseline of both collections' start-ups.
 void measureStartUps(int runs, Figures &small, Figures &large)
 {
+    std::string screenText = run({BENCH_STARTUP, "--texts"});
+    if (!screenText.empty() && screenText.back() == '\n')
+        screenText.pop_back();
     const int warmUps = runs > 1 ? 1 : 0;
     for (int i = 0; i < warmUps + runs; ++i) {
-        const Start bare = start({BENCH_STARTUP_BARE});
-        const Start bareText = start({BENCH_STARTUP_BARE, "--text"});
-        const Start bareTitles = start({BENCH_STARTUP_BARE, "--titles"});
-        const Start program = start({BENCH_STARTUP});
-        const Start programLarge = start({BENCH_STARTUP_LARGE});
+        Start bare {}, bareText {}, bareTitles {}, bareScreen {}, program {}, programLarge {};
+        runShuffled({[&] { bare = start({BENCH_STARTUP_BARE}); },
+            [&] {
+                bareText = start({BENCH_STARTUP_BARE, "--text"});
+            },
+            [&] {
+                bareTitles = start({BENCH_STARTUP_BARE, "--titles"});
+            },
+            [&] {
+                bareScreen = start({BENCH_STARTUP_BARE, "--screen", screenText});
+            },
+            [&] { program = start({BENCH_STARTUP}); },
+            [&] {
+                programLarge = start({BENCH_STARTUP_LARGE});
+            }});
         if (i < warmUps)
             continue;
         small["startup"].push_back({program.ms, bare.ms});
         small["startup-text"].push_back({program.ms, bareText.ms});
         small["startup-titles"].push_back({program.ms, bareTitles.ms});
+        small["startup-screen"].push_back({program.ms, bareScreen.ms});
         small["rss"].push_back({program.mb, bare.mb});
         small["rss-text"].push_back({program.mb, bareText.mb});
         small["rss-titles"].push_back({program.mb, bareTitles.mb});
+        small["rss-screen"].push_back({program.mb, bareScreen.mb});
         large["startup"].push_back({programLarge.ms, bare.ms});
         large["rss"].push_back({programLarge.mb, bare.mb});
     }
@@ -173,16 +201,30 @@ void measureCollectionFiles(int runs, Figures &figures)
     const std::string out = scratchDir + "/converted";
     const int warmUps = runs > 1 ? 1 : 0;
     for (int i = 0; i < warmUps + runs; ++i) {
-        const Start embedded = start({BENCH_STARTUP});
-        const Start file = start({BENCH_STARTUP, BENCH_SHIPPED_DATABASE});
-        const Start jet = start({BENCH_STARTUP, BENCH_JET_FILE});
-        const double processOnly = elapsedMs({BENCH_PROGRAM, "--version"});
-        const double jetToDatabase
-            = elapsedMs({BENCH_PROGRAM, "--convert", BENCH_JET_FILE, out + ".sqlite"});
-        const double sourceToDatabase
-            = elapsedMs({BENCH_PROGRAM, "--convert", BENCH_SHIPPED_SOURCE, out + ".sqlite"});
-        const double databaseToSource
-            = elapsedMs({BENCH_PROGRAM, "--convert", BENCH_SHIPPED_DATABASE, out + ".tsv"});
+        Start embedded {}, file {}, jet {};
+        double processOnly = 0, jetToDatabase = 0, sourceToDatabase = 0, databaseToSource = 0;
+        runShuffled({[&] { embedded = start({BENCH_STARTUP}); },
+            [&] {
+                file = start({BENCH_STARTUP, BENCH_SHIPPED_DATABASE});
+            },
+            [&] {
+                jet = start({BENCH_STARTUP, BENCH_JET_FILE});
+            },
+            [&] {
+                processOnly = elapsedMs({BENCH_PROGRAM, "--version"});
+            },
+            [&] {
+                jetToDatabase
+                    = elapsedMs({BENCH_PROGRAM, "--convert", BENCH_JET_FILE, out + ".sqlite"});
+            },
+            [&] {
+                sourceToDatabase = elapsedMs(
+                    {BENCH_PROGRAM, "--convert", BENCH_SHIPPED_SOURCE, out + ".sqlite"});
+            },
+            [&] {
+                databaseToSource
+                    = elapsedMs({BENCH_PROGRAM, "--convert", BENCH_SHIPPED_DATABASE, out + ".tsv"});
+            }});
         if (i < warmUps)
             continue;
         figures["startup-file"].push_back({file.ms, embedded.ms});
@@ -370,11 +412,16 @@ void appendMachine(std::string &out, int runs)
     char date[32];
     const std::time_t now = std::time(nullptr);
     std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
+    append(out, "Machine: %ld cores (nproc), %s, %.1f GB memory. Qt %s. Run %s. ",
+        sysconf(_SC_NPROCESSORS_ONLN), cpu.c_str(), memoryGb, BENCH_QT_VERSION, date);
+    if (runs == 1) {
+        out += "Each figure: one run (quick: times mean little).\n";
+        return;
+    }
     append(out,
-        "Machine: %ld cores (nproc), %s, %.1f GB memory. Qt %s. Run %s. Each figure: the median "
-        "of %d run%s%s.\n",
-        sysconf(_SC_NPROCESSORS_ONLN), cpu.c_str(), memoryGb, BENCH_QT_VERSION, date, runs,
-        runs > 1 ? "s" : "", runs > 1 ? ", after one warm-up run" : " (quick: times mean little)");
+        "Each figure: the median of %d runs, after one warm-up run; the start-ups and --convert "
+        "runs: of %d rounds, each with its programs in an order of its own.\n",
+        runs, kStartRuns);
 }
 
 void writeTableFile(const std::string &table)
@@ -411,8 +458,9 @@ int main(int argc, char *argv[])
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     Figures small, large, files;
-    measureStartUps(runs, small, large);
-    measureCollectionFiles(runs, files);
+    const int startRuns = quick ? 1 : kStartRuns;
+    measureStartUps(startRuns, small, large);
+    measureCollectionFiles(startRuns, files);
     measureCommands(BENCH_COMMANDS, runs, small);
     measureCommands(BENCH_COMMANDS_LARGE, runs, large);
     std::filesystem::remove_all(dir);
@@ -424,6 +472,8 @@ int main(int argc, char *argv[])
         withCommandRows(
             {{"Start-up to the shown window", "startup-titles", "bare window with the first titles",
                  ratioAtMost(1.3)},
+                {"Start-up to the shown window", "startup-screen",
+                    "bare window with the first screen's text"},
                 {"Start-up to the shown window", "startup", "bare window"},
                 {"Start-up to the shown window", "startup-text", "bare window with Chinese text"},
                 {"Peak RSS at start-up", "rss-titles", "bare window with the first titles",
@@ -432,6 +482,8 @@ int main(int argc, char *argv[])
                             return m.program <= m.baseline + 6;
                         }},
                     true},
+                {"Peak RSS at start-up", "rss-screen", "bare window with the first screen's text",
+                    {}, true},
                 {"Peak RSS at start-up", "rss", "bare window", {}, true},
                 {"Peak RSS at start-up", "rss-text", "bare window with Chinese text", {}, true}},
             searchTarget));
