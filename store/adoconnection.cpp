@@ -12,10 +12,9 @@ namespace {
 // one. Mapping the whole of a large collection made its listing slower.
 constexpr qint64 kMappedBytes = 1 << 20;
 
-void setMappedBytes(sqlite3 *db, qint64 bytes)
+void mapStart(sqlite3 *db, qint64 bytes)
 {
-    const QByteArray pragma = "PRAGMA mmap_size=" + QByteArray::number(bytes);
-    if (sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (!setMappedBytes(db, bytes))
         throw StoreError(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
@@ -54,7 +53,7 @@ void AdoConnection::open()
         throw StoreError(objectName() + QStringLiteral(": ") + e.message());
     }
     registerRecipeContains(db.get());
-    setMappedBytes(db.get(), kMappedBytes);
+    mapStart(db.get(), kMappedBytes);
     m_db = std::move(db);
 }
 
@@ -75,7 +74,7 @@ void AdoConnection::releaseCachedPages()
     if (!m_db)
         return;
     // The mapped pages go with the mapping; the next statement maps the file again.
-    setMappedBytes(m_db.get(), 0);
+    mapStart(m_db.get(), 0);
     sqlite3_db_release_memory(m_db.get());
-    setMappedBytes(m_db.get(), kMappedBytes);
+    mapStart(m_db.get(), kMappedBytes);
 }

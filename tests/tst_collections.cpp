@@ -280,6 +280,11 @@ void TestCollections::refused_data()
                u"INSERT INTO data VALUES (1, CAST(x'e98592' AS TEXT), '方'), "
                u"(2, CAST(x'c0af' AS TEXT), '方')"_s})
         << u"编号为 2 的记录：标题 不是有效的 UTF-8（invalid UTF-8）"_s;
+    // A page that claims more cells than it can hold: SQLite's own check finds it.
+    QTest::newRow("SQLite, a damaged page")
+        << patchedAt(sqliteFile({table, u"INSERT INTO data VALUES (1, '酒', '方')"_s}), 4096 + 3,
+               QByteArray(1, '\x7f'))
+        << u"SQLite 数据库已损坏（*** in database main ***\nPage 2: btreeInitPage() returns error code 11）"_s;
     QTest::newRow("SQLite, cut short")
         << sqliteFile({table, u"INSERT INTO data VALUES (1, '酒', '方')"_s}).first(4096)
         << u"SQLite 数据库无法读出（database disk image is malformed）"_s;
