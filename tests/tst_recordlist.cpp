@@ -384,7 +384,7 @@ void TestRecordList::followsTheCurrentRow_data()
         int rows;
     } opens[] = {{"after start-up", "", 955}, {"after a search", "Label9", 63}};
     const Move programmatic = [](WindowDriver &ui) {
-        qobject_cast<DataSource *>(ui.grid()->model())->dataSet()->moveBy(40);
+        QVERIFY(qobject_cast<DataSource *>(ui.grid()->model())->dataSet()->moveBy(40));
     };
     for (const auto &open : opens) {
         const int last = open.rows - 1;
@@ -625,18 +625,18 @@ void TestRecordList::aReplacedModelNoLongerMovesTheList()
     QVERIFY(grid);
     DataSource *shown = grid->dataSource();
     AdoQuery otherSet(shown->dataSet()->connection());
-    openAllRecipes(otherSet);
+    QVERIFY(openAllRecipes(otherSet));
     DataSource other(&otherSet);
     grid->setDataSource(&other);
     grid->setDataSource(shown);
     const QPersistentModelIndex current = grid->currentIndex();
 
-    otherSet.moveTo(5);
+    QVERIFY(otherSet.moveTo(5));
     QCOMPARE(grid->currentIndex(), current);
     QCOMPARE(shown->dataSet()->currentRow(), 0);
 
     const QSignalSpy moves(grid->selectionModel(), &QItemSelectionModel::currentChanged);
-    shown->dataSet()->moveTo(7);
+    QVERIFY(shown->dataSet()->moveTo(7));
     QCOMPARE(grid->currentIndex().row(), 7);
     QCOMPARE(moves.size(), 1);
 }
