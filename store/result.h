@@ -1,24 +1,25 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <optional>
 #include <utility>
 
-// Why an operation of the store failed, in the words the error box shows.
+// Why an operation failed, in the words the error box shows.
 struct Failure
 {
     QString message;
 };
 
-// What an operation of the store came to: its value, or the failure's message (as Zeal's
-// Statement says isValid() and lastError(), or C++23's std::expected). The store's failures leave
-// it only this way, so nothing unwinds through Qt's frames, and a caller that drops one is
-// warned.
+// What an operation of the store or of the collection reading came to: its value, or the
+// failure's message, in the manner of C++23's std::expected. Their failures leave them only this
+// way, so nothing unwinds through Qt's frames, and a caller that drops one is warned.
 template<typename T>
 class [[nodiscard]] Result
 {
 public:
+    // Implicit, so that an operation returns its value, or Failure {...}, as it is.
     Result(T value)
         : m_value(std::move(value))
     {
@@ -30,9 +31,17 @@ public:
 
     explicit operator bool() const { return m_value.has_value(); }
     // Only when it succeeded.
-    const T &value() const { return *m_value; }
-    T &value() { return *m_value; }
-    // Only when it failed.
+    const T &value() const
+    {
+        Q_ASSERT(m_value);
+        return *m_value;
+    }
+    T &value()
+    {
+        Q_ASSERT(m_value);
+        return *m_value;
+    }
+    // Empty when it succeeded.
     const QString &error() const { return m_error; }
 
 private:
