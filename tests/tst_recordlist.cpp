@@ -116,6 +116,7 @@ private slots:
     void tabWalksRowsAndAppends();
     void overlongTitleIsRefused();
     void aReplacedModelNoLongerMovesTheList();
+    void modelRefusesAnEditWithoutABox();
 
 private:
     void typeIntoTitle(int row, const QString &text);
@@ -639,6 +640,27 @@ void TestRecordList::aReplacedModelNoLongerMovesTheList()
     QVERIFY(shown->dataSet()->moveTo(7));
     QCOMPARE(grid->currentIndex().row(), 7);
     QCOMPARE(moves.size(), 1);
+}
+
+// The model shows no box: it refuses the edit and says why, for the form to show.
+void TestRecordList::modelRefusesAnEditWithoutABox()
+{
+    auto *grid = qobject_cast<DBGrid *>(m_ui->grid());
+    QVERIFY(grid);
+    AdoQuery set(grid->dataSource()->dataSet()->connection());
+    QVERIFY(openListing(set));
+    const QString before = set.value(0, RecipeColumn::Title).toString();
+    DataSource model(&set);
+    QSignalSpy refused(&model, &DataSource::editRefused);
+    MessageBoxCloser boxes;
+    QVERIFY(!model.setData(model.index(0, RecipeColumn::Title), QStringLiteral("酒\u0000")));
+    QCOMPARE(boxes.seen().size(), 0);
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused.first().first().toString(),
+        QStringLiteral(
+            "Field '标题' cannot hold this text: it has a character that cannot be stored"));
+    QCOMPARE(set.state(), AdoQuery::State::Browse);
+    QCOMPARE(model.data(model.index(0, RecipeColumn::Title)).toString(), before);
 }
 
 #include "tst_recordlist.moc"
