@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-// The application object. A failure that escapes an event handler ends up here and is shown
-// in the error box; the program keeps running.
+// The application object. Its one addition is the last resort: nothing lets a failure escape
+// an event handler, and should one escape anyway, the program ends (see notify()).
 class Application final : public QApplication
 {
     Q_OBJECT

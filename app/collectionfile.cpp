@@ -1,6 +1,5 @@
 #include "collectionfile.h"
 
-#include "collectionerror.h"
 #include "collectionsource.h"
 #include "messagebox.h"
 
@@ -17,13 +16,13 @@ void sayOnStandardError(const QString &line)
     std::fprintf(stderr, "fangxia: %s\n", qUtf8Printable(line));
 }
 
-QByteArray bytesOf(const ConvertedCollection &collection, CommandLine::Form form)
+Result<QByteArray> bytesOf(const ConvertedCollection &collection, CommandLine::Form form)
 {
     if (form == CommandLine::Form::Source)
         return formatCollectionSource(collection.recipes);
     QFile database(collection.databaseFile);
     if (!database.open(QIODevice::ReadOnly))
-        throw CollectionError(QStringLiteral("转换结果无法读回（%1）").arg(database.errorString()));
+        return Failure {QStringLiteral("转换结果无法读回（%1）").arg(database.errorString())};
     return database.readAll();
 }
 
@@ -38,26 +37,28 @@ QString refusalText(const QString &file, const QString &reason)
 
 std::optional<ConvertedCollection> openCollectionFile(IsolatedReading &reading)
 {
-    try {
-        return reading.result();
-    } catch (const CollectionError &e) {
-        ShowMessage(refusalText(reading.file(), e.message()));
+    Result<ConvertedCollection> collection = reading.result();
+    if (!collection) {
+        ShowMessage(refusalText(reading.file(), collection.error()));
         return std::nullopt;
     }
+    return std::move(collection.value());
 }
 
 int convertCollection(const QString &file, const QString &output, CommandLine::Form form)
 {
-    QByteArray bytes;
-    qsizetype count = 0;
-    try {
-        const ConvertedCollection collection = readCollectionIsolated(readerProgram(), file);
-        bytes = bytesOf(collection, form);
-        count = collection.recipes.size();
-    } catch (const CollectionError &e) {
-        sayOnStandardError(refusalText(file, e.message()));
+    const auto refused = [&](const QString &reason) {
+        sayOnStandardError(refusalText(file, reason));
         return 1;
-    }
+    };
+    const Result<ConvertedCollection> collection = readCollectionIsolated(readerProgram(), file);
+    if (!collection)
+        return refused(collection.error());
+    const Result<QByteArray> read = bytesOf(collection.value(), form);
+    if (!read)
+        return refused(read.error());
+    const QByteArray &bytes = read.value();
+    const qsizetype count = collection.value().recipes.size();
     // Written beside it and renamed into place: an existing output changes only on success.
     QSaveFile out(output);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {

@@ -226,12 +226,16 @@ IsolatedReading::~IsolatedReading()
         m_thread.join();
 }
 
-ConvertedCollection IsolatedReading::result()
+Result<ConvertedCollection> IsolatedReading::result()
 {
-    return m_result.get_future().get();
+    try {
+        return m_result.get_future().get();
+    } catch (const CollectionError &e) {
+        return Failure {e.message()};
+    }
 }
 
-ConvertedCollection readCollectionIsolated(const QString &program, const QString &file)
+Result<ConvertedCollection> readCollectionIsolated(const QString &program, const QString &file)
 {
     return IsolatedReading(program, file).result();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recipe.h"
+#include "result.h"
 
 #include <QList>
 #include <QString>
@@ -56,9 +57,9 @@ public:
 
     const QString &file() const { return m_file; }
 
-    // Waits for the reading and its check; asked once. Throws CollectionError, whose message
-    // (which does not name the file) says why the file was refused.
-    ConvertedCollection result();
+    // Waits for the reading and its check; asked once. A failure's message (which does not name
+    // the file) says why the file was refused.
+    Result<ConvertedCollection> result();
 
 private:
     QString m_file;
@@ -68,4 +69,4 @@ private:
 };
 
 // The whole reading at once.
-ConvertedCollection readCollectionIsolated(const QString &program, const QString &file);
+Result<ConvertedCollection> readCollectionIsolated(const QString &program, const QString &file);

@@ -7,7 +7,6 @@
 #include "fuzzcheck.h"
 #include "recipequeries.h"
 #include "scriptforms.h"
-#include "storeerror.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -106,9 +105,9 @@ QList<qint64> expectedIds(const QString &keyword)
     return out;
 }
 
-QList<qint64> foundIds(const QString &keyword)
+// The rows that the query holds.
+QList<qint64> foundIds()
 {
-    openSearch(fixture().query, keyword);
     QList<qint64> out;
     for (int row = 0; row < fixture().query.recordCount(); ++row)
         out.append(fixture().query.value(row, RecipeColumn::Number).toLongLong());
@@ -148,12 +147,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString keyword
         = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     const QList<qint64> expected = expectedIds(keyword);
-    QList<qint64> found;
-    try {
-        found = foundIds(keyword);
-    } catch (const StoreError &e) {
-        require(false, "a short keyword is searched", codePoints(keyword) + u'\n' + e.message());
-    }
+    const Outcome searched = openSearch(fixture().query, keyword);
+    require(bool(searched), "a short keyword is searched",
+        codePoints(keyword) + u'\n' + searched.error());
+    const QList<qint64> found = foundIds();
     require(found == expected, "the search finds exactly the rows LIKE matches",
         QStringLiteral("keyword:  %1\nexpected: %2\ngot:      %3")
             .arg(codePoints(keyword), listed(expected), listed(found)));

@@ -38,23 +38,25 @@ bool AdoConnection::isConnected() const
     return bool(m_db);
 }
 
-void AdoConnection::open()
+Outcome AdoConnection::open()
 {
     if (isConnected())
-        return;
+        return {};
     if (m_databaseFile.isEmpty())
-        throw StoreError(objectName() + QStringLiteral(": Missing Connection or ConnectionString"));
-    SqliteConnection db;
-    try {
-        // Without SQLITE_OPEN_CREATE a working copy that has gone is an error, not a new empty
-        // database; the connection is only ever used by the window's thread.
-        db = openSqliteFile(m_databaseFile, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
-    } catch (const StoreError &e) {
-        throw StoreError(objectName() + QStringLiteral(": ") + e.message());
-    }
-    registerRecipeContains(db.get());
-    mapStart(db.get(), kMappedBytes);
-    m_db = std::move(db);
+        return Failure {objectName() + QStringLiteral(": Missing Connection or ConnectionString")};
+    return attempt([this] {
+        SqliteConnection db;
+        try {
+            // Without SQLITE_OPEN_CREATE a working copy that has gone is an error, not a new
+            // empty database; the connection is only ever used by the window's thread.
+            db = openSqliteFile(m_databaseFile, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+        } catch (const StoreError &e) {
+            throw StoreError(objectName() + QStringLiteral(": ") + e.message());
+        }
+        registerRecipeContains(db.get());
+        mapStart(db.get(), kMappedBytes);
+        m_db = std::move(db);
+    });
 }
 
 void AdoConnection::close()
@@ -69,12 +71,14 @@ sqlite3 *AdoConnection::handle() const
     return m_db.get();
 }
 
-void AdoConnection::releaseCachedPages()
+Outcome AdoConnection::releaseCachedPages()
 {
-    if (!m_db)
-        return;
-    // The mapped pages go with the mapping; the next statement maps the file again.
-    mapStart(m_db.get(), 0);
-    sqlite3_db_release_memory(m_db.get());
-    mapStart(m_db.get(), kMappedBytes);
+    return attempt([this] {
+        if (!m_db)
+            return;
+        // The mapped pages go with the mapping; the next statement maps the file again.
+        mapStart(m_db.get(), 0);
+        sqlite3_db_release_memory(m_db.get());
+        mapStart(m_db.get(), kMappedBytes);
+    });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "result.h"
 #include "sqlitestatement.h"
 
 #include <QObject>
@@ -19,17 +20,17 @@ public:
     QString databaseFile() const { return m_databaseFile; }
 
     bool isConnected() const;
-    // Throws StoreError.
-    void open();
+    Outcome open();
     // Closing a connection that is not open does nothing.
     void close();
 
-    // SQLite's handle of the open connection; throws StoreError when it is not open.
+    // SQLite's handle of the open connection, for the store's own statements; throws StoreError
+    // when it is not open.
     sqlite3 *handle() const;
     // Gives back the memory of the pages SQLite keeps or maps from earlier statements; they
     // are read again, from the system's cache of the file, when a statement needs them. Does
     // nothing when the connection is not open.
-    void releaseCachedPages();
+    Outcome releaseCachedPages();
 
 private:
     QString m_databaseFile;

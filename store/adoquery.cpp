@@ -35,11 +35,17 @@ void AdoQuery::setSql(const QString &sql, const QVariantList &boundValues, const
     m_target = target;
 }
 
-void AdoQuery::open()
+Outcome AdoQuery::open()
 {
     if (isActive())
-        return;
-    m_connection->open();
+        return {};
+    if (Outcome connected = m_connection->open(); !connected)
+        return connected;
+    return attempt([this] { readSnapshot(); });
+}
+
+void AdoQuery::readSnapshot()
+{
     SqliteStatement statement(m_connection->handle(), m_sql, m_boundValues);
     const int columns = statement.columnCount();
     QList<QVariant> cells;
@@ -62,20 +68,22 @@ void AdoQuery::open()
     emit currentRowChanged(m_current);
 }
 
-void AdoQuery::close()
+Outcome AdoQuery::close()
 {
-    if (!isActive())
-        return;
-    postPending();
-    emit aboutToReset();
-    m_fieldNames.clear();
-    m_cells.clear();
-    m_texts.clear();
-    m_current = -1;
-    m_state = State::Inactive;
-    emit reset();
-    emit stateChanged(m_state);
-    emit currentRowChanged(m_current);
+    return attempt([this] {
+        if (!isActive())
+            return;
+        postPending();
+        emit aboutToReset();
+        m_fieldNames.clear();
+        m_cells.clear();
+        m_texts.clear();
+        m_current = -1;
+        m_state = State::Inactive;
+        emit reset();
+        emit stateChanged(m_state);
+        emit currentRowChanged(m_current);
+    });
 }
 
 QVariant AdoQuery::value(int row, int column) const
@@ -85,23 +93,33 @@ QVariant AdoQuery::value(int row, int column) const
     return stored(row, column);
 }
 
-QVariant AdoQuery::field(int column) const
+Result<QVariant> AdoQuery::field(int column) const
 {
-    checkActive();
-    return value(m_current, column);
+    return attempt([&] {
+        checkActive();
+        return value(m_current, column);
+    });
 }
 
-void AdoQuery::moveBy(int distance)
+Outcome AdoQuery::moveBy(int distance)
 {
-    checkActive();
-    if (isEmpty())
-        return;
-    moveTo(std::clamp(m_current + distance, 0, recordCount() - 1));
+    return attempt([&] {
+        checkActive();
+        if (!isEmpty())
+            goTo(std::clamp(m_current + distance, 0, recordCount() - 1));
+    });
 }
 
-void AdoQuery::moveTo(int row)
+Outcome AdoQuery::moveTo(int row)
 {
-    checkActive();
+    return attempt([&] {
+        checkActive();
+        goTo(row);
+    });
+}
+
+void AdoQuery::goTo(int row)
+{
     if (row == m_current || row < 0 || row >= recordCount())
         return;
     // Leaving an inserted row that is dropped shifts the rows after it up by one.
@@ -116,7 +134,12 @@ bool AdoQuery::canModify(int column) const
         && m_fieldNames[column] != m_target.key;
 }
 
-void AdoQuery::setValue(int column, const QVariant &value)
+Outcome AdoQuery::setValue(int column, const QVariant &value)
+{
+    return attempt([&] { storeValue(column, value); });
+}
+
+void AdoQuery::storeValue(int column, const QVariant &value)
 {
     checkActive();
     if (!canModify(column))
@@ -147,18 +170,22 @@ void AdoQuery::setValue(int column, const QVariant &value)
     emit rowChanged(m_current);
 }
 
-void AdoQuery::insert()
+Outcome AdoQuery::insert()
 {
-    checkActive();
-    postPending();
-    insertAt(std::max(m_current, 0));
+    return attempt([this] {
+        checkActive();
+        postPending();
+        insertAt(std::max(m_current, 0));
+    });
 }
 
-void AdoQuery::append()
+Outcome AdoQuery::append()
 {
-    checkActive();
-    postPending();
-    insertAt(recordCount());
+    return attempt([this] {
+        checkActive();
+        postPending();
+        insertAt(recordCount());
+    });
 }
 
 void AdoQuery::insertAt(int row)
@@ -173,13 +200,12 @@ void AdoQuery::insertAt(int row)
     setCurrent(row);
 }
 
-void AdoQuery::post()
+Outcome AdoQuery::post()
 {
-    checkActive();
-    if (m_state == State::Edit)
-        postEdit();
-    else if (m_state == State::Insert)
-        postInsert();
+    return attempt([this] {
+        checkActive();
+        postPending();
+    });
 }
 
 void AdoQuery::postEdit()
@@ -213,7 +239,7 @@ void AdoQuery::postEdit()
 void AdoQuery::postInsert()
 {
     if (!isModified()) {
-        cancel();
+        cancelPending();
         return;
     }
     const int key = keyColumn();
@@ -235,9 +261,16 @@ void AdoQuery::postInsert()
     endEdit();
 }
 
-void AdoQuery::cancel()
+Outcome AdoQuery::cancel()
 {
-    checkActive();
+    return attempt([this] {
+        checkActive();
+        cancelPending();
+    });
+}
+
+void AdoQuery::cancelPending()
+{
     if (m_state == State::Insert) {
         m_modified.clear();
         setState(State::Browse);
@@ -247,22 +280,21 @@ void AdoQuery::cancel()
     }
 }
 
-void AdoQuery::deleteCurrent()
+Outcome AdoQuery::deleteCurrent()
 {
-    checkActive();
-    if (m_state == State::Insert) {
-        cancel();
-        return;
-    }
-    cancel();
-    if (m_current < 0)
-        return;
-    SqliteStatement(m_connection->handle(),
-        QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-            .arg(quoted(m_target.table), quoted(m_target.key)),
-        {stored(m_current, keyColumn())})
-        .run();
-    removeRow(m_current);
+    return attempt([this] {
+        checkActive();
+        const bool inserted = m_state == State::Insert;
+        cancelPending();
+        if (inserted || m_current < 0)
+            return;
+        SqliteStatement(m_connection->handle(),
+            QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                .arg(quoted(m_target.table), quoted(m_target.key)),
+            {stored(m_current, keyColumn())})
+            .run();
+        removeRow(m_current);
+    });
 }
 
 void AdoQuery::endEdit()
@@ -307,8 +339,10 @@ void AdoQuery::checkActive() const
 
 void AdoQuery::postPending()
 {
-    if (m_state == State::Edit || m_state == State::Insert)
-        post();
+    if (m_state == State::Edit)
+        postEdit();
+    else if (m_state == State::Insert)
+        postInsert();
 }
 
 void AdoQuery::setState(State state)

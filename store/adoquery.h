@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QVariant>
 
+#include "result.h"
 #include "textarena.h"
 
 class AdoConnection;
@@ -23,7 +24,7 @@ struct EditTarget
 // is posted to the statement's edit target by its key with bound values and mirrored in the
 // snapshot.
 // A pending edit is posted (or, when nothing changed, dropped) before the current row moves.
-// Every operation on a closed data set throws StoreError.
+// Every operation that can fail gives its outcome; on a closed data set each fails.
 class AdoQuery final : public QObject
 {
     Q_OBJECT
@@ -38,11 +39,11 @@ public:
     // The statement with its positional bound values and the table its rows are edited in;
     // replace it only while closed.
     void setSql(const QString &sql, const QVariantList &boundValues, const EditTarget &target);
-    QString sql() const { return m_sql; }
     AdoConnection *connection() const { return m_connection; }
 
-    void open();
-    void close();
+    Outcome open();
+    // Posts a pending edit first; when that fails the data set stays open.
+    Outcome close();
     bool isActive() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
 
@@ -52,22 +53,22 @@ public:
     QString fieldName(int column) const { return m_fieldNames.value(column); }
     // The value as the grid shows it: the edit buffer for the row in edit.
     QVariant value(int row, int column) const;
-    // The current row's value; throws on a closed data set.
-    QVariant field(int column) const;
+    // The current row's value.
+    Result<QVariant> field(int column) const;
 
     int currentRow() const { return m_current; }
-    void moveBy(int distance);
-    void moveTo(int row);
+    Outcome moveBy(int distance);
+    Outcome moveTo(int row);
 
     // The key is the database's to number; every other column takes edits.
     bool canModify(int column) const;
-    void setValue(int column, const QVariant &value);
+    Outcome setValue(int column, const QVariant &value);
     bool isModified() const { return !m_modified.isEmpty(); }
-    void insert();
-    void append();
-    void post();
-    void cancel();
-    void deleteCurrent();
+    Outcome insert();
+    Outcome append();
+    Outcome post();
+    Outcome cancel();
+    Outcome deleteCurrent();
 
 signals:
     void aboutToReset();
@@ -82,6 +83,12 @@ signals:
 
 private:
     using Row = QList<QVariant>;
+
+    // What the operations above do, failing with StoreError.
+    void readSnapshot();
+    void goTo(int row);
+    void storeValue(int column, const QVariant &value);
+    void cancelPending();
 
     // The snapshot's value, texts decoded.
     QVariant stored(int row, int column) const;

@@ -7,24 +7,29 @@ namespace {
 // The collection has one table, and every statement here reads it: edits go back to it.
 const EditTarget kRecipes {QStringLiteral("data"), QStringLiteral("编号")};
 
-void reopen(AdoQuery &query, const QString &sql, const QVariantList &boundValues = {})
+Outcome reopen(AdoQuery &query, const QString &sql, const QVariantList &boundValues = {})
 {
-    query.close();
+    if (Outcome closed = query.close(); !closed)
+        return closed;
     query.setSql(sql, boundValues, kRecipes);
-    query.open();
+    return query.open();
 }
 
 } // namespace
 
-int countRecipes(AdoQuery &query)
+Result<int> countRecipes(AdoQuery &query)
 {
-    reopen(query, QStringLiteral("Select count(*) from data"));
-    return query.field(0).toInt();
+    if (Outcome opened = reopen(query, QStringLiteral("Select count(*) from data")); !opened)
+        return Failure {opened.error()};
+    const Result<QVariant> count = query.field(0);
+    if (!count)
+        return Failure {count.error()};
+    return count.value().toInt();
 }
 
-void openAllRecipes(AdoQuery &query)
+Outcome openAllRecipes(AdoQuery &query)
 {
-    reopen(query, QStringLiteral("Select * from data"));
+    return reopen(query, QStringLiteral("Select * from data"));
 }
 
 QString listingStatement()
@@ -32,9 +37,9 @@ QString listingStatement()
     return QStringLiteral("Select 编号,标题,内容 from data");
 }
 
-void openListing(AdoQuery &query)
+Outcome openListing(AdoQuery &query)
 {
-    reopen(query, listingStatement());
+    return reopen(query, listingStatement());
 }
 
 BoundStatement searchStatement(const QString &keyword, const ScriptForms &forms)
@@ -52,8 +57,8 @@ BoundStatement searchStatement(const QString &keyword, const ScriptForms &forms)
         QStringLiteral("Select * from data where recipe_contains(标题, 内容, ?, ?, ?)"), values};
 }
 
-void openSearch(AdoQuery &query, const QString &keyword, const ScriptForms &forms)
+Outcome openSearch(AdoQuery &query, const QString &keyword, const ScriptForms &forms)
 {
     const BoundStatement search = searchStatement(keyword, forms);
-    reopen(query, search.sql, search.values);
+    return reopen(query, search.sql, search.values);
 }

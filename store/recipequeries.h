@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include "result.h"
 #include "scriptforms.h"
 
 class AdoQuery;
@@ -14,18 +15,18 @@ enum : int { Number, Title, Text };
 }
 
 // The statements the window runs on its query. Each closes the query, replaces its statement
-// and opens it again; failures throw StoreError.
+// and opens it again, and gives its outcome.
 
 // How many recipes there are, through the query: the first statement at start-up, which needs
 // no more than the number and fails as any other when the table is missing.
-int countRecipes(AdoQuery &query);
+Result<int> countRecipes(AdoQuery &query);
 
 // Every recipe, all columns: the fallback after a fruitless search.
-void openAllRecipes(AdoQuery &query);
+Outcome openAllRecipes(AdoQuery &query);
 
 // Every recipe by naming its columns: the listing command.
 QString listingStatement();
-void openListing(AdoQuery &query);
+Outcome openListing(AdoQuery &query);
 
 // A statement with its positional bound values.
 struct BoundStatement
@@ -39,5 +40,5 @@ struct BoundStatement
 // statement.
 BoundStatement searchStatement(
     const QString &keyword, const ScriptForms &forms = ScriptForms::installed());
-void openSearch(
+Outcome openSearch(
     AdoQuery &query, const QString &keyword, const ScriptForms &forms = ScriptForms::installed());

@@ -1,9 +1,15 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "result.h"
 
-// The store reports every failure with this exception; the window decides how to show it.
+#include <QString>
+
+#include <stdexcept>
+#include <type_traits>
+
+// Inside the store a failure throws this exception, from wherever it is found to the operation
+// that the window called, which gives it back as its Result (attempt() below). It never leaves
+// the store.
 class StoreError : public std::runtime_error
 {
 public:
@@ -14,3 +20,19 @@ public:
 
     QString message() const { return QString::fromUtf8(what()); }
 };
+
+// Runs action, which may throw StoreError, and gives what it returned or its failure.
+template<typename Action>
+auto attempt(Action &&action) -> Result<std::invoke_result_t<Action>>
+{
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<Action>>) {
+            action();
+            return {};
+        } else {
+            return action();
+        }
+    } catch (const StoreError &e) {
+        return Failure {e.message()};
+    }
+}

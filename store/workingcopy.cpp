@@ -167,7 +167,12 @@ void removeLeftovers(const QString &tempDir)
 
 } // namespace
 
-void WorkingCopy::make(const QString &databaseFile)
+Outcome WorkingCopy::make(const QString &databaseFile)
+{
+    return attempt([&] { write(databaseFile); });
+}
+
+void WorkingCopy::write(const QString &databaseFile)
 {
     discard();
     const QString tempDir = GetTempDir();

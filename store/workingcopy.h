@@ -1,5 +1,7 @@
 #pragma once
 
+#include "result.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -23,15 +25,17 @@ public:
     QString path() const { return m_path; }
 
     // Removes what killed runs of this user left in the temporary directory, then writes a fresh
-    // copy of databaseFile, or of the embedded database when that is empty. Throws StoreError,
-    // having left nothing behind.
-    void make(const QString &databaseFile = {});
+    // copy of databaseFile, or of the embedded database when that is empty. A failure leaves
+    // nothing behind.
+    Outcome make(const QString &databaseFile = {});
 
     // Deletes the copy, its SQLite companions and its directory. Close the connection first.
     // Silent: there is nobody to tell at exit.
     void discard();
 
 private:
+    // What make() does, failing with StoreError.
+    void write(const QString &databaseFile);
     // One try at a fresh directory with a locked copy in it; false when another instance's
     // clean-up took it away in the meantime.
     bool claim(const QString &tempDir);

@@ -638,7 +638,7 @@ void TestCollection::searches()
     AdoConnection connection;
     connection.setDatabaseFile(m_copy);
     AdoQuery query(&connection);
-    openSearch(query, keyword);
+    QVERIFY(openSearch(query, keyword));
     QCOMPARE(query.recordCount(), records);
 }
 
@@ -666,7 +666,7 @@ void TestCollection::searchesInEitherScript()
     connection.setDatabaseFile(m_copy);
     AdoQuery query(&connection);
     for (const QString &keyword : {simplified, traditional}) {
-        openSearch(query, keyword);
+        QVERIFY(openSearch(query, keyword));
         QCOMPARE(query.recordCount(), records);
     }
 }

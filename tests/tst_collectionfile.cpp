@@ -3,7 +3,6 @@
 // refused file is said in the box and no window appears. What the reader wrote and reported is
 // checked before it is used.
 #include "collectiondatabase.h"
-#include "collectionerror.h"
 #include "collectionfile.h"
 #include "support/messageboxcloser.h"
 #include "support/testenv.h"
@@ -159,13 +158,8 @@ void TestCollectionFile::readersWorkIsChecked()
     const QString reader
         = readerScript(programs, "collection='" + QFile::encodeName(collection) + "'\n" + script);
     ScopedTempDir tmp;
-    QString refusal;
-    try {
-        readCollectionIsolated(reader, programs.filePath(QStringLiteral("any.mdb")));
-    } catch (const CollectionError &e) {
-        refusal = e.message();
-    }
-    QCOMPARE(refusal, reason);
+    QCOMPARE(readCollectionIsolated(reader, programs.filePath(QStringLiteral("any.mdb"))).error(),
+        reason);
     QCOMPARE(filesBelow(tmp.path()), QStringList());
 }
 
@@ -174,13 +168,9 @@ void TestCollectionFile::missingReaderIsSaid()
     QTemporaryDir programs;
     QVERIFY(programs.isValid());
     ScopedTempDir tmp;
-    QString refusal;
-    try {
-        readCollectionIsolated(programs.filePath(QStringLiteral("no-reader")),
-            programs.filePath(QStringLiteral("any.mdb")));
-    } catch (const CollectionError &e) {
-        refusal = e.message();
-    }
+    const QString refusal = readCollectionIsolated(programs.filePath(QStringLiteral("no-reader")),
+        programs.filePath(QStringLiteral("any.mdb")))
+                                .error();
     QCOMPARE(refusal,
         QStringLiteral("无法启动读取文件的进程（%1）")
             .arg(QString::fromLocal8Bit(std::strerror(ENOENT))));

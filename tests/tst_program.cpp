@@ -17,14 +17,20 @@ QStringList copiesIn(const QTemporaryDir &tmp)
     return filesBelow(tmp.path()).filter(QRegularExpression(QStringLiteral("/KV\\.dll$")));
 }
 
-// The program started offscreen over tmp, until its working copy is there.
-void start(QProcess &program, const QTemporaryDir &tmp, const QTemporaryDir &runtime)
+// A program to be run offscreen over tmp.
+void runOver(QProcess &program, const QTemporaryDir &tmp, const QTemporaryDir &runtime)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), tmp.path());
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(environment);
+}
+
+// The program started offscreen over tmp, until its working copy is there.
+void start(QProcess &program, const QTemporaryDir &tmp, const QTemporaryDir &runtime)
+{
+    runOver(program, tmp, runtime);
     const QStringList before = copiesIn(tmp);
     program.start(QStringLiteral(FANGXIA_PROGRAM), {});
     QVERIFY(program.waitForStarted());
@@ -46,6 +52,7 @@ private slots:
     void terminationSignalRunsTheCloseHandler_data();
     void terminationSignalRunsTheCloseHandler();
     void killedRunsCopyGoesAtTheNextStart();
+    void escapedFailureEndsTheProgram();
 };
 
 void TestProgram::terminationSignalRunsTheCloseHandler_data()
@@ -95,6 +102,25 @@ void TestProgram::killedRunsCopyGoesAtTheNextStart()
     QVERIFY(copies != left);
     next.terminate();
     QVERIFY(next.waitForFinished(20000));
+    QCOMPARE(filesBelow(tmp.path()), QStringList());
+}
+
+// A failure that escapes its handler is the last resort's: the program says what escaped, closes
+// the window as at a normal exit and ends with status 1, not with a crash.
+void TestProgram::escapedFailureEndsTheProgram()
+{
+    QTemporaryDir tmp;
+    QTemporaryDir runtime;
+    QProcess program;
+    runOver(program, tmp, runtime);
+    program.start(QStringLiteral(FANGXIA_ESCAPED_FAILURE), {});
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    const QString copy = QString::fromUtf8(program.readAllStandardOutput()).trimmed();
+    QVERIFY2(copy.startsWith(tmp.path() + u'/'), qPrintable(copy));
+    const QString said = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(said.contains(QStringLiteral("escaped from its handler")), qPrintable(said));
     QCOMPARE(filesBelow(tmp.path()), QStringList());
 }
 

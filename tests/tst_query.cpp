@@ -4,7 +4,6 @@
 #include "collectiondatabase.h"
 #include "keywordmatcher.h"
 #include "recipequeries.h"
-#include "storeerror.h"
 #include "support/testenv.h"
 
 #include <QTemporaryDir>
@@ -97,8 +96,8 @@ QString TestQuery::titleInFile(qint64 id)
 
 void TestQuery::openTakesSnapshot()
 {
-    QCOMPARE(countRecipes(*m_query), 5);
-    openAllRecipes(*m_query);
+    QCOMPARE(countRecipes(*m_query).value(), 5);
+    QVERIFY(openAllRecipes(*m_query));
     QCOMPARE(m_query->recordCount(), 5);
     QCOMPARE(m_query->fieldCount(), 3);
     QCOMPARE(m_query->fieldName(RecipeColumn::Number), QStringLiteral("编号"));
@@ -111,25 +110,25 @@ void TestQuery::openTakesSnapshot()
     // A snapshot: rows deleted behind its back are still there until it opens again.
     runOnDisk(m_connection->databaseFile(), QStringLiteral("DELETE FROM data"));
     QCOMPARE(m_query->recordCount(), 5);
-    openListing(*m_query);
+    QVERIFY(openListing(*m_query));
     QVERIFY(m_query->isEmpty());
     QCOMPARE(m_query->currentRow(), -1);
-    QCOMPARE(countRecipes(*m_query), 0);
+    QCOMPARE(countRecipes(*m_query).value(), 0);
 }
 
 // Start-up gives back SQLite's cached pages once the listing is taken: the snapshot keeps its
 // rows, and the statements after it read the file again.
 void TestQuery::releasedPagesAreReadAgain()
 {
-    m_connection->releaseCachedPages(); // not open yet: nothing to give back
-    openListing(*m_query);
-    m_connection->releaseCachedPages();
+    QVERIFY(m_connection->releaseCachedPages()); // not open yet: nothing to give back
+    QVERIFY(openListing(*m_query));
+    QVERIFY(m_connection->releaseCachedPages());
     QVERIFY(m_connection->isConnected());
     QCOMPARE(ids(*m_query), (QList<qint64> {1, 2, 3, 4, 5}));
     QCOMPARE(m_query->value(0, RecipeColumn::Text).toString(), kFixture[0].text.value());
     runOnDisk(m_connection->databaseFile(), QStringLiteral("DELETE FROM data WHERE 编号 = 2"));
-    QCOMPARE(countRecipes(*m_query), 4);
-    openListing(*m_query);
+    QCOMPARE(countRecipes(*m_query).value(), 4);
+    QVERIFY(openListing(*m_query));
     QCOMPARE(ids(*m_query), (QList<qint64> {1, 3, 4, 5}));
 }
 
@@ -152,7 +151,7 @@ void TestQuery::snapshotKeepsEveryText()
     m_connection->setDatabaseFile(path);
 
     for (int round = 0; round < 2; ++round) { // a second snapshot in place of the first
-        openListing(*m_query);
+        QVERIFY(openListing(*m_query));
         QCOMPARE(m_query->recordCount(), recipes.size());
         for (int row = 0; row < recipes.size(); ++row) {
             const Recipe &recipe = recipes[row];
@@ -167,27 +166,23 @@ void TestQuery::snapshotKeepsEveryText()
 
 void TestQuery::closedDataSetRefuses_data()
 {
-    QTest::addColumn<std::function<void(AdoQuery &)>>("operation");
-    QTest::newRow("moveBy") << std::function<void(AdoQuery &)>([](AdoQuery &q) { q.moveBy(1); });
-    QTest::newRow("field") << std::function<void(AdoQuery &)>(
-        [](AdoQuery &q) { q.field(RecipeColumn::Text); });
-    QTest::newRow("setValue") << std::function<void(AdoQuery &)>(
-        [](AdoQuery &q) { q.setValue(RecipeColumn::Title, QStringLiteral("x")); });
-    QTest::newRow("insert") << std::function<void(AdoQuery &)>([](AdoQuery &q) { q.insert(); });
-    QTest::newRow("delete") << std::function<void(AdoQuery &)>(
-        [](AdoQuery &q) { q.deleteCurrent(); });
+    // Each operation gives the message it failed with.
+    using Operation = std::function<QString(AdoQuery &)>;
+    QTest::addColumn<Operation>("operation");
+    QTest::newRow("moveBy") << Operation([](AdoQuery &q) { return q.moveBy(1).error(); });
+    QTest::newRow("field") << Operation(
+        [](AdoQuery &q) { return q.field(RecipeColumn::Text).error(); });
+    QTest::newRow("setValue") << Operation(
+        [](AdoQuery &q) { return q.setValue(RecipeColumn::Title, QStringLiteral("x")).error(); });
+    QTest::newRow("insert") << Operation([](AdoQuery &q) { return q.insert().error(); });
+    QTest::newRow("delete") << Operation([](AdoQuery &q) { return q.deleteCurrent().error(); });
 }
 
 void TestQuery::closedDataSetRefuses()
 {
-    QFETCH(std::function<void(AdoQuery &)>, operation);
-    try {
-        operation(*m_query);
-        QFAIL("no exception");
-    } catch (const StoreError &e) {
-        QCOMPARE(e.message(),
-            QStringLiteral("ADOQuery1: Cannot perform this operation on a closed dataset"));
-    }
+    QFETCH(std::function<QString(AdoQuery &)>, operation);
+    QCOMPARE(operation(*m_query),
+        QStringLiteral("ADOQuery1: Cannot perform this operation on a closed dataset"));
 }
 
 void TestQuery::openWithoutDatabaseFile_data()
@@ -211,12 +206,7 @@ void TestQuery::openWithoutDatabaseFile()
     if (!name.isEmpty())
         connection.setDatabaseFile(m_dir->filePath(name));
     AdoQuery query(&connection);
-    try {
-        openAllRecipes(query);
-        QFAIL("no exception");
-    } catch (const StoreError &e) {
-        QCOMPARE(e.message(), message);
-    }
+    QCOMPARE(openAllRecipes(query).error(), message);
     QVERIFY(!query.isActive());
     QVERIFY(!connection.isConnected());
     if (!name.isEmpty())
@@ -240,9 +230,9 @@ void TestQuery::moveByClamps()
     QFETCH(int, from);
     QFETCH(int, distance);
     QFETCH(int, to);
-    openAllRecipes(*m_query);
-    m_query->moveTo(from);
-    m_query->moveBy(distance);
+    QVERIFY(openAllRecipes(*m_query));
+    QVERIFY(m_query->moveTo(from));
+    QVERIFY(m_query->moveBy(distance));
     QCOMPARE(m_query->currentRow(), to);
 }
 
@@ -275,7 +265,7 @@ void TestQuery::searchMatchesLikeLike()
 {
     QFETCH(QString, keyword);
     QFETCH(QList<qint64>, found);
-    openSearch(*m_query, keyword);
+    QVERIFY(openSearch(*m_query, keyword));
     QCOMPARE(ids(*m_query), found);
 }
 
@@ -299,7 +289,7 @@ void TestQuery::searchInEitherScript()
     QFETCH(bool, openCC);
     QFETCH(QList<qint64>, found);
     const ScriptForms missing(m_dir->filePath(QStringLiteral("no-opencc-here")));
-    openSearch(*m_query, keyword, openCC ? ScriptForms::installed() : missing);
+    QVERIFY(openSearch(*m_query, keyword, openCC ? ScriptForms::installed() : missing));
     QCOMPARE(ids(*m_query), found);
 }
 
@@ -351,71 +341,72 @@ void TestQuery::keywordIsFoundWhereverItLies()
 
 void TestQuery::editIsPostedWhenTheRowIsLeft()
 {
-    openListing(*m_query);
-    m_query->setValue(RecipeColumn::Title, QStringLiteral("新人参酒"));
+    QVERIFY(openListing(*m_query));
+    QVERIFY(m_query->setValue(RecipeColumn::Title, QStringLiteral("新人参酒")));
     QCOMPARE(m_query->state(), AdoQuery::State::Edit);
     QCOMPARE(m_query->value(0, RecipeColumn::Title).toString(), QStringLiteral("新人参酒"));
     QCOMPARE(titleInFile(1), QStringLiteral("人参酒"));
-    m_query->moveBy(1);
+    QVERIFY(m_query->moveBy(1));
     QCOMPARE(m_query->state(), AdoQuery::State::Browse);
     QCOMPARE(titleInFile(1), QStringLiteral("新人参酒"));
-    openListing(*m_query);
+    QVERIFY(openListing(*m_query));
     QCOMPARE(m_query->value(0, RecipeColumn::Title).toString(), QStringLiteral("新人参酒"));
 }
 
 void TestQuery::cancelRestoresTheRow()
 {
-    openListing(*m_query);
-    m_query->setValue(RecipeColumn::Title, QStringLiteral("改了"));
-    m_query->cancel();
+    QVERIFY(openListing(*m_query));
+    QVERIFY(m_query->setValue(RecipeColumn::Title, QStringLiteral("改了")));
+    QVERIFY(m_query->cancel());
     QCOMPARE(m_query->state(), AdoQuery::State::Browse);
     QCOMPARE(m_query->value(0, RecipeColumn::Title).toString(), QStringLiteral("人参酒"));
-    m_query->moveBy(1);
+    QVERIFY(m_query->moveBy(1));
     QCOMPARE(titleInFile(1), QStringLiteral("人参酒"));
 }
 
 void TestQuery::keyCannotBeEdited()
 {
-    openListing(*m_query);
+    QVERIFY(openListing(*m_query));
     QVERIFY(!m_query->canModify(RecipeColumn::Number));
     QVERIFY(m_query->canModify(RecipeColumn::Title));
-    QVERIFY_THROWS_EXCEPTION(StoreError, m_query->setValue(RecipeColumn::Number, 99));
+    QCOMPARE(m_query->setValue(RecipeColumn::Number, 99).error(),
+        QStringLiteral("Field '编号' cannot be modified"));
     QCOMPARE(m_query->state(), AdoQuery::State::Browse);
 }
 
 void TestQuery::insertedRowGetsNextKey()
 {
-    openListing(*m_query);
-    m_query->moveTo(2);
-    m_query->insert();
+    QVERIFY(openListing(*m_query));
+    QVERIFY(m_query->moveTo(2));
+    QVERIFY(m_query->insert());
     QCOMPARE(m_query->currentRow(), 2);
     QCOMPARE(m_query->recordCount(), 6);
-    m_query->setValue(RecipeColumn::Title, QStringLiteral("新酒"));
-    m_query->post();
+    QVERIFY(m_query->setValue(RecipeColumn::Title, QStringLiteral("新酒")));
+    QVERIFY(m_query->post());
     QCOMPARE(m_query->value(2, RecipeColumn::Number).toLongLong(), 6);
     QCOMPARE(titleInFile(6), QStringLiteral("新酒"));
-    openListing(*m_query);
+    QVERIFY(openListing(*m_query));
     QCOMPARE(ids(*m_query), (QList<qint64> {1, 2, 3, 4, 5, 6}));
 }
 
 void TestQuery::blankInsertedRowIsDropped()
 {
-    openListing(*m_query);
-    m_query->moveTo(1);
-    m_query->insert();
-    m_query->moveTo(3); // the row that was at 3 before the blank row came
+    QVERIFY(openListing(*m_query));
+    QVERIFY(m_query->moveTo(1));
+    QVERIFY(m_query->insert());
+    QVERIFY(m_query->moveTo(3)); // the row that was at 3 before the blank row came
     QCOMPARE(m_query->recordCount(), 5);
     QCOMPARE(m_query->value(m_query->currentRow(), RecipeColumn::Number).toLongLong(), 3);
-    m_query->append();
-    m_query->post();
+    QVERIFY(m_query->append());
+    QVERIFY(m_query->post());
     QCOMPARE(ids(*m_query), (QList<qint64> {1, 2, 3, 4, 5}));
 }
 
 void TestQuery::deleteRemovesTheRow()
 {
-    openListing(*m_query);
-    m_query->moveTo(4);
-    m_query->deleteCurrent();
+    QVERIFY(openListing(*m_query));
+    QVERIFY(m_query->moveTo(4));
+    QVERIFY(m_query->deleteCurrent());
     QCOMPARE(ids(*m_query), (QList<qint64> {1, 2, 3, 4}));
     QCOMPARE(m_query->currentRow(), 3);
     QCOMPARE(titleInFile(5), QStringLiteral("<no row>"));
@@ -433,15 +424,15 @@ void TestQuery::refusedEditStaysInEdit()
 {
     QFETCH(int, length);
     QFETCH(bool, stored);
-    openListing(*m_query);
+    QVERIFY(openListing(*m_query));
     const QString title(length, u'酒');
-    m_query->setValue(RecipeColumn::Title, title);
+    QVERIFY(m_query->setValue(RecipeColumn::Title, title));
     if (stored) {
-        m_query->moveBy(1);
+        QVERIFY(m_query->moveBy(1));
         QCOMPARE(titleInFile(1), title);
         return;
     }
-    QVERIFY_THROWS_EXCEPTION(StoreError, m_query->moveBy(1));
+    QVERIFY(!m_query->moveBy(1));
     QCOMPARE(m_query->currentRow(), 0);
     QCOMPARE(m_query->state(), AdoQuery::State::Edit);
     QCOMPARE(m_query->value(0, RecipeColumn::Title).toString(), title);
@@ -460,22 +451,23 @@ void TestQuery::changesGoToTheStatementsTable()
     const auto notesOnDisk = [&] {
         AdoQuery reader(m_connection.get());
         reader.setSql(QStringLiteral("Select id, note from notes order by id"), {}, notes);
-        reader.open();
         QStringList out;
+        if (!reader.open())
+            return out;
         for (int row = 0; row < reader.recordCount(); ++row)
             out << reader.value(row, 0).toString() + u'=' + reader.value(row, 1).toString();
         return out;
     };
     m_query->setSql(QStringLiteral("Select id, note from notes order by id"), {}, notes);
-    m_query->open();
+    QVERIFY(m_query->open());
     QVERIFY(!m_query->canModify(0));
-    m_query->setValue(1, QStringLiteral("新"));
-    m_query->post();
-    m_query->moveTo(1);
-    m_query->deleteCurrent();
-    m_query->append();
-    m_query->setValue(1, QStringLiteral("加"));
-    m_query->post();
+    QVERIFY(m_query->setValue(1, QStringLiteral("新")));
+    QVERIFY(m_query->post());
+    QVERIFY(m_query->moveTo(1));
+    QVERIFY(m_query->deleteCurrent());
+    QVERIFY(m_query->append());
+    QVERIFY(m_query->setValue(1, QStringLiteral("加")));
+    QVERIFY(m_query->post());
     QCOMPARE(m_query->value(1, 0).toLongLong(), 2); // the key the table gave it
     QCOMPARE(notesOnDisk(), (QStringList {QStringLiteral("1=新"), QStringLiteral("2=加")}));
     QCOMPARE(titleInFile(1), kFixture[0].title);

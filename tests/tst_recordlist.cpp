@@ -116,6 +116,7 @@ private slots:
     void tabWalksRowsAndAppends();
     void overlongTitleIsRefused();
     void aReplacedModelNoLongerMovesTheList();
+    void modelRefusesAnEditWithoutABox();
 
 private:
     void typeIntoTitle(int row, const QString &text);
@@ -384,7 +385,7 @@ void TestRecordList::followsTheCurrentRow_data()
         int rows;
     } opens[] = {{"after start-up", "", 955}, {"after a search", "Label9", 63}};
     const Move programmatic = [](WindowDriver &ui) {
-        qobject_cast<DataSource *>(ui.grid()->model())->dataSet()->moveBy(40);
+        QVERIFY(qobject_cast<DataSource *>(ui.grid()->model())->dataSet()->moveBy(40));
     };
     for (const auto &open : opens) {
         const int last = open.rows - 1;
@@ -625,20 +626,41 @@ void TestRecordList::aReplacedModelNoLongerMovesTheList()
     QVERIFY(grid);
     DataSource *shown = grid->dataSource();
     AdoQuery otherSet(shown->dataSet()->connection());
-    openAllRecipes(otherSet);
+    QVERIFY(openAllRecipes(otherSet));
     DataSource other(&otherSet);
     grid->setDataSource(&other);
     grid->setDataSource(shown);
     const QPersistentModelIndex current = grid->currentIndex();
 
-    otherSet.moveTo(5);
+    QVERIFY(otherSet.moveTo(5));
     QCOMPARE(grid->currentIndex(), current);
     QCOMPARE(shown->dataSet()->currentRow(), 0);
 
     const QSignalSpy moves(grid->selectionModel(), &QItemSelectionModel::currentChanged);
-    shown->dataSet()->moveTo(7);
+    QVERIFY(shown->dataSet()->moveTo(7));
     QCOMPARE(grid->currentIndex().row(), 7);
     QCOMPARE(moves.size(), 1);
+}
+
+// The model shows no box: it refuses the edit and says why, for the form to show.
+void TestRecordList::modelRefusesAnEditWithoutABox()
+{
+    auto *grid = qobject_cast<DBGrid *>(m_ui->grid());
+    QVERIFY(grid);
+    AdoQuery set(grid->dataSource()->dataSet()->connection());
+    QVERIFY(openListing(set));
+    const QString before = set.value(0, RecipeColumn::Title).toString();
+    DataSource model(&set);
+    QSignalSpy refused(&model, &DataSource::editRefused);
+    MessageBoxCloser boxes;
+    QVERIFY(!model.setData(model.index(0, RecipeColumn::Title), QStringLiteral("酒\u0000")));
+    QCOMPARE(boxes.seen().size(), 0);
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused.first().first().toString(),
+        QStringLiteral(
+            "Field '标题' cannot hold this text: it has a character that cannot be stored"));
+    QCOMPARE(set.state(), AdoQuery::State::Browse);
+    QCOMPARE(model.data(model.index(0, RecipeColumn::Title)).toString(), before);
 }
 
 #include "tst_recordlist.moc"

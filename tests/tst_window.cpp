@@ -4,7 +4,6 @@
 #include "datasource.h"
 #include "messagebox.h"
 #include "startup.h"
-#include "storeerror.h"
 #include "stylemanager.h"
 #include "support/lookguard.h"
 #include "support/messageboxcloser.h"
@@ -89,7 +88,6 @@ private slots:
     void styleNotFound();
     void errorBoxText_data();
     void errorBoxText();
-    void escapedExceptionShowsErrorBox();
 };
 
 void TestWindow::layout_data()
@@ -510,42 +508,6 @@ void TestWindow::errorBoxText()
     QFETCH(QString, message);
     QFETCH(QString, shown);
     QCOMPARE(::errorBoxText(message), shown);
-}
-
-namespace {
-
-// Fails straight from its event handler, with none of Qt's widget code in between to unwind.
-class FailingObject final : public QObject
-{
-public:
-    bool event(QEvent *event) override
-    {
-        if (event->type() != QEvent::User)
-            return QObject::event(event);
-        ++events;
-        throw StoreError(
-            QStringLiteral("ADOQuery1: Cannot perform this operation on a closed dataset"));
-    }
-
-    int events = 0;
-};
-
-} // namespace
-
-void TestWindow::escapedExceptionShowsErrorBox()
-{
-    FailingObject failing;
-    MessageBoxCloser boxes;
-    QEvent sent(QEvent::User);
-    QCoreApplication::sendEvent(&failing, &sent);
-    QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
-    QCoreApplication::processEvents();
-    QCOMPARE(failing.events, 2);
-    const QString shown
-        = QStringLiteral("ADOQuery1: Cannot perform this operation on a closed dataset.");
-    QCOMPARE(boxes.texts(), (QStringList {shown, shown}));
-    QCOMPARE(boxes.seen().first().icon, QMessageBox::Critical);
-    QCOMPARE(boxes.seen().first().title, kTitle);
 }
 
 FANGXIA_WINDOW_TEST_MAIN(TestWindow)

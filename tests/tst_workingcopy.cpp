@@ -140,7 +140,7 @@ void TestWorkingCopy::makesAPrivateCopy()
 {
     ScopedTempDir tmp;
     WorkingCopy copy;
-    copy.make();
+    QVERIFY(copy.make());
     const QString path = copy.path();
     QVERIFY2(QRegularExpression(
                  QRegularExpression::anchoredPattern(QRegularExpression::escape(tmp.path())
@@ -171,7 +171,7 @@ void TestWorkingCopy::copiesAGivenFile()
     QVERIFY(QFile::setPermissions(source, QFile::ReadOwner));
 
     WorkingCopy copy;
-    copy.make(source);
+    QVERIFY(copy.make(source));
     QCOMPARE(readFile(copy.path()), bytes);
     QCOMPARE(ownerAndMode(copy.path()), (OwnerAndMode {::getuid(), S_IFREG | 0600}));
     QCOMPARE(readFile(source), bytes);
@@ -200,7 +200,7 @@ void TestWorkingCopy::refusesAGivenFile()
         QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
 
     WorkingCopy copy;
-    QVERIFY_THROWS_EXCEPTION(StoreError, copy.make(source));
+    QVERIFY(!copy.make(source));
     QCOMPARE(copy.path(), QString());
     QCOMPARE(filesBelow(tmp.path()), QStringList());
 }
@@ -238,7 +238,7 @@ void TestWorkingCopy::othersFilesAtTheOldPlaceAreLeftAlone()
     const QStringList planted = statesBelow(tmp.path());
 
     WorkingCopy copy;
-    copy.make();
+    QVERIFY(copy.make());
     QCOMPARE(readFile(copy.path()), embeddedDatabase());
     copy.discard();
     QCOMPARE(statesBelow(tmp.path()), planted);
@@ -248,7 +248,7 @@ void TestWorkingCopy::twoCopiesSideBySide()
 {
     ScopedTempDir tmp;
     WorkingCopy first;
-    first.make();
+    QVERIFY(first.make());
     writeFile(first.path() + QStringLiteral("-journal"), "the first instance's journal");
     QFile live(first.path());
     QVERIFY(live.open(QIODevice::ReadWrite));
@@ -258,7 +258,7 @@ void TestWorkingCopy::twoCopiesSideBySide()
     const QStringList firstsFiles = statesBelow(QFileInfo(first.path()).path());
 
     WorkingCopy second;
-    second.make();
+    QVERIFY(second.make());
     QVERIFY(second.path() != first.path());
     QCOMPARE(readFile(second.path()), embeddedDatabase());
     QCOMPARE(statesBelow(QFileInfo(first.path()).path()), firstsFiles);
@@ -338,7 +338,7 @@ void TestWorkingCopy::leftoversOfKilledRuns()
     const QStringList before = statesBelow(tmp.path());
 
     WorkingCopy copy;
-    copy.make();
+    QVERIFY(copy.make());
     const QString own = QDir(tmp.path()).relativeFilePath(QFileInfo(copy.path()).path());
     QStringList now = statesBelow(tmp.path()).filter(QRegularExpression(u"^(?!"_s + own + u")"_s));
     QCOMPARE(now, removed ? QStringList() : before);
@@ -365,7 +365,7 @@ void TestWorkingCopy::unusableTempDirWritesNothing()
         tmp.pointAt(tmp.path() + u'/' + tempDir);
 
         WorkingCopy copy;
-        QVERIFY_THROWS_EXCEPTION(StoreError, copy.make());
+        QVERIFY(!copy.make());
         copy.discard();
     }
     QCOMPARE(GetTempDir(), QString());

@@ -1,7 +1,6 @@
 #include "datasource.h"
 
 #include "adoquery.h"
-#include "failureboundary.h"
 
 #include <utility>
 
@@ -59,13 +58,12 @@ bool DataSource::setData(const QModelIndex &index, const QVariant &value, int ro
 {
     if (role != Qt::EditRole || !index.isValid())
         return false;
-    bool stored = false;
-    guarded([&] {
-        m_dataSet->moveTo(index.row());
-        m_dataSet->setValue(index.column(), value);
-        stored = true;
-    });
-    return stored;
+    Outcome stored = m_dataSet->moveTo(index.row());
+    if (stored)
+        stored = m_dataSet->setValue(index.column(), value);
+    if (!stored)
+        emit editRefused(stored.error());
+    return bool(stored);
 }
 
 QVariant DataSource::headerData(int section, Qt::Orientation orientation, int role) const

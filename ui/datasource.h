@@ -6,7 +6,8 @@ class AdoQuery;
 
 // Shows a data set to the grid: one column per result column, headed by the field name, and
 // the vertical header as the indicator of the current row and its state. Edits made in the
-// grid go to the data set's current row.
+// grid go to the data set's current row; one that the data set refuses is not stored, and
+// editRefused says why.
 class DataSource final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -24,6 +25,9 @@ public:
     QVariant headerData(
         int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+signals:
+    void editRefused(const QString &message);
 
 private:
     void indicatorChanged(int row);

@@ -134,12 +134,10 @@ void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
     QTableView::currentChanged(current, previous);
     if (!current.isValid() || current.row() == dataSet()->currentRow())
         return;
-    try {
-        dataSet()->moveTo(current.row());
-    } catch (...) {
+    if (const Outcome moved = dataSet()->moveTo(current.row()); !moved) {
         // The row could not be left (its edit was refused): stay on it.
         followDataSet(dataSet()->currentRow());
-        showCurrentFailure();
+        showErrorWithFullStop(moved.error());
     }
 }
 
@@ -209,11 +207,6 @@ void DBGrid::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags
 
 void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    guarded([&] { finishEdit(editor, hint); });
-}
-
-void DBGrid::finishEdit(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
-{
     const auto *line = qobject_cast<QLineEdit *>(editor);
     const bool escapedUnchanged
         = hint == QAbstractItemDelegate::RevertModelCache && line && !line->isModified();
@@ -221,17 +214,12 @@ void DBGrid::finishEdit(QWidget *editor, QAbstractItemDelegate::EndEditHint hint
         || hint == QAbstractItemDelegate::EditPreviousItem;
     QTableView::closeEditor(editor, walks ? QAbstractItemDelegate::NoHint : hint);
     if (escapedUnchanged && dataSet()->isActive())
-        dataSet()->cancel();
+        succeeded(dataSet()->cancel());
     else if (walks)
         moveToCell(hint == QAbstractItemDelegate::EditNextItem);
 }
 
 void DBGrid::keyPressEvent(QKeyEvent *event)
-{
-    guarded([&] { handleKey(event); });
-}
-
-void DBGrid::handleKey(QKeyEvent *event)
 {
     if (!dataSet()->isActive()) {
         QTableView::keyPressEvent(event);
@@ -243,14 +231,14 @@ void DBGrid::handleKey(QKeyEvent *event)
     case Qt::Key_Insert:
         if (!plain)
             break;
-        dataSet()->insert();
+        succeeded(dataSet()->insert());
         return;
     case Qt::Key_Delete:
         if (modifiers != Qt::ControlModifier)
             break;
         deleteWhenConfirmed();
         return;
-    case Qt::Key_Escape: dataSet()->cancel(); return;
+    case Qt::Key_Escape: succeeded(dataSet()->cancel()); return;
     case Qt::Key_Down:
         if (!plain || dataSet()->currentRow() != dataSet()->recordCount() - 1)
             break;
@@ -302,26 +290,26 @@ void DBGrid::moveToCell(bool forward)
     const int row = current.row() + step;
     if (row < 0)
         return;
-    if (row >= dataSet()->recordCount())
-        appendAtEnd();
+    if (row >= dataSet()->recordCount() && !appendAtEnd())
+        return;
     const int column = visibleColumn(forward ? 0 : m_dataSource->columnCount() - 1, step);
     if (column >= 0)
         setCurrentIndex(m_dataSource->index(std::min(row, dataSet()->recordCount() - 1), column));
 }
 
-void DBGrid::appendAtEnd()
+bool DBGrid::appendAtEnd()
 {
     // A new row that is still blank is not followed by another.
     if (dataSet()->state() == AdoQuery::State::Insert && !dataSet()->isModified())
-        return;
-    dataSet()->append();
+        return true;
+    return succeeded(dataSet()->append());
 }
 
 void DBGrid::deleteWhenConfirmed()
 {
     if (dataSet()->isEmpty() || !confirm(QStringLiteral("Delete record?")))
         return;
-    dataSet()->deleteCurrent();
+    succeeded(dataSet()->deleteCurrent());
 }
 
 void DBGrid::mousePressEvent(QMouseEvent *event)

@@ -49,15 +49,14 @@ protected:
 
 private:
     AdoQuery *dataSet() const;
-    void handleKey(QKeyEvent *event);
-    void finishEdit(QWidget *editor, QAbstractItemDelegate::EndEditHint hint);
     void followDataSet(int row);
     // The first column from `from` on, going by step, that is not hidden; -1 if none.
     int visibleColumn(int from, int step) const;
     // As a first click on the row's title: its cell becomes current and cellClick reports it.
     void pressRow(int row);
     void moveToCell(bool forward);
-    void appendAtEnd();
+    // False when the data set refused (the reason said).
+    bool appendAtEnd();
     void deleteWhenConfirmed();
 
     DataSource *m_dataSource = nullptr;

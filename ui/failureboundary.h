@@ -1,17 +1,14 @@
 #pragma once
 
-// Inside a catch block: the failure being handled, shown in the error box.
-void showCurrentFailure();
+#include "messagebox.h"
+#include "result.h"
 
-// Runs action and shows its failure, if any, in the error box. Every way in from Qt to the
-// program's code goes through here: Qt is built without exception support, so a failure
-// unwinding through its frames would skip their clean-up (a leak or a stale index each time).
-template<typename Action>
-void guarded(Action &&action)
+// Where the store's failures are said: whether result succeeded, having shown its failure, if
+// any, in the error box.
+template<typename T>
+bool succeeded(const Result<T> &result)
 {
-    try {
-        action();
-    } catch (...) {
-        showCurrentFailure();
-    }
+    if (!result)
+        showErrorWithFullStop(result.error());
+    return bool(result);
 }

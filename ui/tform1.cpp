@@ -3,6 +3,7 @@
 #include "ui_tform1.h"
 
 #include "embeddedicon.h"
+#include "failureboundary.h"
 #include "messagebox.h"
 #include "recipequeries.h"
 #include "recipetext.h"
@@ -118,7 +119,7 @@ void TForm1::makeAboutPage()
     QPalette releaseNotes = page.Memo1->palette();
     releaseNotes.setColor(QPalette::Base, releaseNotes.color(QPalette::Midlight));
     page.Memo1->setPalette(releaseNotes);
-    on(page.Label3, &ClickableLabel::clicked, &TForm1::Label3Click);
+    connect(page.Label3, &ClickableLabel::clicked, this, &TForm1::Label3Click);
     // Made last, the page's fields would come last in the focus chain; they follow the text pane.
     setTabOrder(ui->Memo_Info, page.Edit_SoftVer);
     setTabOrder(page.Edit_SoftVer, page.Memo1);
@@ -133,22 +134,23 @@ QString TForm1::softwareVersion() const
 
 void TForm1::connectHandlers()
 {
-    on(ui->Button_Close, &QPushButton::clicked, &TForm1::Button_CloseClick);
-    on(ui->Button_Refresh, &QPushButton::clicked, &TForm1::Button_RefreshClick);
-    on(ui->Button_Search, &QPushButton::clicked, &TForm1::Button_SearchClick);
-    on(ui->searchkeyword, &SearchEdit::clicked, &TForm1::searchkeywordClick);
-    on(ui->searchkeyword, &SearchEdit::doubleClicked, &TForm1::searchkeywordDblClick);
-    on(ui->Label9, &ClickableLabel::clicked, &TForm1::Label9Click);
-    on(ui->Label10, &ClickableLabel::clicked, &TForm1::Label10Click);
-    on(ui->Label11, &ClickableLabel::clicked, &TForm1::Label11Click);
-    on(ui->Label12, &ClickableLabel::clicked, &TForm1::Label12Click);
-    on(ui->Label13, &ClickableLabel::clicked, &TForm1::Label13Click);
-    on(ui->Label14, &ClickableLabel::clicked, &TForm1::Label14Click);
-    on(ui->DBGrid1, &DBGrid::cellClick, &TForm1::DBGrid1CellClick);
-    on(ui->Button_Copy, &QPushButton::clicked, &TForm1::Button_CopyClick);
-    on(ui->Image1, &ClickableLabel::clicked, &TForm1::Image1Click);
-    on(ui->Button_Web, &QPushButton::clicked, &TForm1::Button_WebClick);
-    on(ui->Button_Updata, &QPushButton::clicked, &TForm1::Button_UpdataClick);
+    connect(ui->Button_Close, &QPushButton::clicked, this, &TForm1::Button_CloseClick);
+    connect(ui->Button_Refresh, &QPushButton::clicked, this, &TForm1::Button_RefreshClick);
+    connect(ui->Button_Search, &QPushButton::clicked, this, &TForm1::Button_SearchClick);
+    connect(ui->searchkeyword, &SearchEdit::clicked, this, &TForm1::searchkeywordClick);
+    connect(ui->searchkeyword, &SearchEdit::doubleClicked, this, &TForm1::searchkeywordDblClick);
+    connect(ui->Label9, &ClickableLabel::clicked, this, &TForm1::Label9Click);
+    connect(ui->Label10, &ClickableLabel::clicked, this, &TForm1::Label10Click);
+    connect(ui->Label11, &ClickableLabel::clicked, this, &TForm1::Label11Click);
+    connect(ui->Label12, &ClickableLabel::clicked, this, &TForm1::Label12Click);
+    connect(ui->Label13, &ClickableLabel::clicked, this, &TForm1::Label13Click);
+    connect(ui->Label14, &ClickableLabel::clicked, this, &TForm1::Label14Click);
+    connect(ui->DBGrid1, &DBGrid::cellClick, this, &TForm1::DBGrid1CellClick);
+    connect(ui->Button_Copy, &QPushButton::clicked, this, &TForm1::Button_CopyClick);
+    connect(ui->Image1, &ClickableLabel::clicked, this, &TForm1::Image1Click);
+    connect(ui->Button_Web, &QPushButton::clicked, this, &TForm1::Button_WebClick);
+    connect(ui->Button_Updata, &QPushButton::clicked, this, &TForm1::Button_UpdataClick);
+    connect(&DataSource1, &DataSource::editRefused, this, &showErrorWithFullStop);
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
         if (ui->PageControl1->widget(page) == ui->TabSheet2)
             makeAboutPage();
@@ -163,24 +165,33 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 void TForm1::FormCreate(const CollectionFile &collectionFile)
 {
-    try {
-        setWindowTitle(windowTitle() + u' ' + softwareVersion());
-        const std::optional<QString> databaseFile = collectionFile ? collectionFile() : QString();
-        if (!databaseFile) {
-            m_collectionRefused = true;
-            return;
-        }
-        m_workingCopy.make(*databaseFile);
-        ADOConnection1.setDatabaseFile(m_workingCopy.path());
-        setStatusText(totalCountText(countRecipes(ADOQuery1)));
-        Button_RefreshClick();
-        // The listing holds what the window shows; the pages it was read from need not stay
-        // in memory while the window is drawn.
-        ADOConnection1.releaseCachedPages();
-        installWheelHook();
-    } catch (...) {
-        ShowMessage(QStringLiteral("程序发生未知错误,请联系客服！"));
+    setWindowTitle(windowTitle() + u' ' + softwareVersion());
+    const std::optional<QString> databaseFile = collectionFile ? collectionFile() : QString();
+    if (!databaseFile) {
+        m_collectionRefused = true;
+        return;
     }
+    if (!openCollection(*databaseFile))
+        ShowMessage(QStringLiteral("程序发生未知错误,请联系客服！"));
+}
+
+bool TForm1::openCollection(const QString &databaseFile)
+{
+    if (!m_workingCopy.make(databaseFile))
+        return false;
+    ADOConnection1.setDatabaseFile(m_workingCopy.path());
+    const Result<int> count = countRecipes(ADOQuery1);
+    if (!count)
+        return false;
+    setStatusText(totalCountText(count.value()));
+    if (!showListing())
+        return false;
+    // The listing holds what the window shows; the pages it was read from need not stay in
+    // memory while the window is drawn.
+    if (!ADOConnection1.releaseCachedPages())
+        return false;
+    installWheelHook();
+    return true;
 }
 
 void TForm1::FormClose()
@@ -196,9 +207,16 @@ void TForm1::Button_CloseClick()
 
 void TForm1::Button_RefreshClick()
 {
-    openListing(ADOQuery1);
+    succeeded(showListing());
+}
+
+Outcome TForm1::showListing()
+{
+    if (Outcome opened = openListing(ADOQuery1); !opened)
+        return opened;
     arrangeColumns();
     setStatusText(totalCountText(ADOQuery1.recordCount()));
+    return {};
 }
 
 void TForm1::Button_SearchClick()
@@ -208,12 +226,14 @@ void TForm1::Button_SearchClick()
         ShowMessage(QStringLiteral("请输入搜索关键词！"));
         return;
     }
-    openSearch(ADOQuery1, keyword);
+    if (!succeeded(openSearch(ADOQuery1, keyword)))
+        return;
     setStatusText(
         QStringLiteral("关于%1的信息,共搜索到%2条").arg(keyword).arg(ADOQuery1.recordCount()));
     if (ADOQuery1.isEmpty()) {
         ShowMessage(QStringLiteral("对不起没有找到相关信息！请重新输入关键词"));
-        openAllRecipes(ADOQuery1);
+        if (!succeeded(openAllRecipes(ADOQuery1)))
+            return;
     }
     arrangeColumns();
 }
@@ -260,7 +280,9 @@ void TForm1::Label14Click()
 
 void TForm1::DBGrid1CellClick(int /*column*/)
 {
-    ui->Memo_Info->setPlainText(formatRecipeText(ADOQuery1.field(RecipeColumn::Text).toString()));
+    const Result<QVariant> text = ADOQuery1.field(RecipeColumn::Text);
+    if (succeeded(text))
+        ui->Memo_Info->setPlainText(formatRecipeText(text.value().toString()));
 }
 
 void TForm1::Button_CopyClick()
@@ -313,11 +335,8 @@ void TForm1::installWheelHook()
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     // The window filters only the list's parts, so every wheel event here is the list's.
-    if (event->type() == QEvent::Wheel) {
-        bool eaten = true;
-        guarded([&] { eaten = NewGridWndProc(static_cast<QWheelEvent *>(event)); });
-        return eaten;
-    }
+    if (event->type() == QEvent::Wheel)
+        return NewGridWndProc(static_cast<QWheelEvent *>(event));
     return QWidget::eventFilter(watched, event);
 }
 
@@ -331,7 +350,7 @@ bool TForm1::NewGridWndProc(QWheelEvent *event)
         && event->phase() != Qt::ScrollUpdate;
     if ((distance == 0 && event->angleDelta().x() != 0) || gestureEdge)
         return false;
-    ADOQuery1.moveBy(distance < 0 ? 1 : -1);
+    succeeded(ADOQuery1.moveBy(distance < 0 ? 1 : -1));
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include "adoconnection.h"
 #include "adoquery.h"
 #include "datasource.h"
-#include "failureboundary.h"
 #include "workingcopy.h"
 
 #include <QWidget>
@@ -25,8 +24,7 @@ class TForm1;
 // How the rooms fit: the window (ui/) owns the working copy of the embedded database, the
 // connection to it and the one query that the record list DBGrid1 shows through DataSource1
 // (store/). Every user action runs one handler below; the handlers ask the store to run its
-// statements (store/recipequeries.h) and show the outcome. A failure that a handler does not
-// handle travels up to the application object, which shows it in the error box (app/).
+// statements (store/recipequeries.h) and show the outcome, a failure in the error box.
 class TForm1 final : public QWidget
 {
     Q_OBJECT
@@ -81,13 +79,10 @@ private:
     void makeAboutPage();
     QString softwareVersion() const;
     void connectHandlers();
-    // Connects signal to handler so that a failure of the handler is shown where it happens.
-    template<typename Sender, typename Signal, typename... Args>
-    void on(Sender *sender, Signal signal, void (TForm1::*handler)(Args...))
-    {
-        connect(sender, signal, this,
-            [this, handler](Args... args) { guarded([&] { (this->*handler)(args...); }); });
-    }
+    // FormCreate's work on the collection, up to the first failure; false then.
+    bool openCollection(const QString &databaseFile);
+    // The listing command without its error box.
+    Outcome showListing();
     void installWheelHook();
     void openPage(const QString &prefix);
     void searchFor(const QString &keyword);
