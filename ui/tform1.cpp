@@ -94,7 +94,6 @@ void TForm1::showDesignedLooks()
     // An icon picks the banner drawn for the screen's pixel ratio.
     ui->Image1->setPixmap(
         embeddedIcon({QStringLiteral("banner")}).pixmap(ui->Image1->size(), devicePixelRatio()));
-    releaseEmbeddedPictures();
     fitLabelsToText(ui->TabSheet1);
     for (QLabel *shortcut :
         {ui->Label9, ui->Label10, ui->Label11, ui->Label12, ui->Label13, ui->Label14}) {
