@@ -63,6 +63,7 @@ TForm1::TForm1(const CollectionFile &collectionFile, QWidget *parent)
 
     addStatusPanels();
     showDesignedLooks();
+    makeAboutPage();
     ui->DBGrid1->setDataSource(&DataSource1);
     connectHandlers();
 
@@ -105,8 +106,6 @@ void TForm1::showDesignedLooks()
 
 void TForm1::makeAboutPage()
 {
-    if (m_about)
-        return;
     m_about = std::make_unique<Ui::AboutPage>();
     Ui::AboutPage &page = *m_about;
     page.setupUi(ui->TabSheet2);
@@ -121,13 +120,11 @@ void TForm1::makeAboutPage()
     // Made last, the page's fields would come last in the focus chain; they follow the text pane.
     setTabOrder(ui->Memo_Info, page.Edit_SoftVer);
     setTabOrder(page.Edit_SoftVer, page.Memo1);
-    // Made in a page that may already be on screen, where a new control stays hidden until shown.
-    page.GroupBox2->show();
 }
 
 QString TForm1::softwareVersion() const
 {
-    return m_about ? m_about->Edit_SoftVer->text() : kSoftwareVersion;
+    return m_about->Edit_SoftVer->text();
 }
 
 void TForm1::connectHandlers()
@@ -148,10 +145,6 @@ void TForm1::connectHandlers()
     on(ui->Image1, &ClickableLabel::clicked, &TForm1::Image1Click);
     on(ui->Button_Web, &QPushButton::clicked, &TForm1::Button_WebClick);
     on(ui->Button_Updata, &QPushButton::clicked, &TForm1::Button_UpdataClick);
-    connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
-        if (ui->PageControl1->widget(page) == ui->TabSheet2)
-            makeAboutPage();
-    });
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
