@@ -148,41 +148,23 @@ void runShuffled(std::vector<std::function<void()>> steps)
         step();
 }
 
-// The bare windows' runs are the baseline of both collections' start-ups.
+// The window with no collection is the baseline of both collections' start-ups.
 void measureStartUps(int runs, Figures &small, Figures &large)
 {
-    std::string screenText = run({BENCH_STARTUP, "--texts"});
-    if (!screenText.empty() && screenText.back() == '\n')
-        screenText.pop_back();
     const int warmUps = runs > 1 ? 1 : 0;
     for (int i = 0; i < warmUps + runs; ++i) {
-        Start bare {}, bareText {}, bareTitles {}, bareScreen {}, program {}, programLarge {};
-        runShuffled({[&] { bare = start({BENCH_STARTUP_BARE}); },
-            [&] {
-                bareText = start({BENCH_STARTUP_BARE, "--text"});
-            },
-            [&] {
-                bareTitles = start({BENCH_STARTUP_BARE, "--titles"});
-            },
-            [&] {
-                bareScreen = start({BENCH_STARTUP_BARE, "--screen", screenText});
-            },
+        Start noCollection {}, program {}, programLarge {};
+        runShuffled({[&] { noCollection = start({BENCH_STARTUP_NO_COLLECTION}); },
             [&] { program = start({BENCH_STARTUP}); },
             [&] {
                 programLarge = start({BENCH_STARTUP_LARGE});
             }});
         if (i < warmUps)
             continue;
-        small["startup"].push_back({program.ms, bare.ms});
-        small["startup-text"].push_back({program.ms, bareText.ms});
-        small["startup-titles"].push_back({program.ms, bareTitles.ms});
-        small["startup-screen"].push_back({program.ms, bareScreen.ms});
-        small["rss"].push_back({program.mb, bare.mb});
-        small["rss-text"].push_back({program.mb, bareText.mb});
-        small["rss-titles"].push_back({program.mb, bareTitles.mb});
-        small["rss-screen"].push_back({program.mb, bareScreen.mb});
-        large["startup"].push_back({programLarge.ms, bare.ms});
-        large["rss"].push_back({programLarge.mb, bare.mb});
+        small["startup"].push_back({program.ms, noCollection.ms});
+        small["rss"].push_back({program.mb, noCollection.mb});
+        large["startup"].push_back({programLarge.ms, noCollection.ms});
+        large["rss"].push_back({programLarge.mb, noCollection.mb});
     }
 }
 
@@ -468,28 +450,20 @@ int main(int argc, char *argv[])
     std::string table;
     appendMachine(table, runs);
     const Target searchTarget = ratioAtMost(2);
+    const char *noCollection = "the same window with no collection";
     appendRows(table, "Shipped collection, 955 records:", small,
         withCommandRows(
-            {{"Start-up to the shown window", "startup-titles", "bare window with the first titles",
-                 ratioAtMost(1.3)},
-                {"Start-up to the shown window", "startup-screen",
-                    "bare window with the first screen's text"},
-                {"Start-up to the shown window", "startup", "bare window"},
-                {"Start-up to the shown window", "startup-text", "bare window with Chinese text"},
-                {"Peak RSS at start-up", "rss-titles", "bare window with the first titles",
-                    Target {"≤ baseline + 6 MB",
+            {{"Start-up to the shown window", "startup", noCollection, ratioAtMost(1.1)},
+                {"Peak RSS at start-up", "rss", noCollection,
+                    Target {"≤ baseline + 2 MB",
                         [](const Medians &m) {
-                            return m.program <= m.baseline + 6;
+                            return m.program <= m.baseline + 2;
                         }},
-                    true},
-                {"Peak RSS at start-up", "rss-screen", "bare window with the first screen's text",
-                    {}, true},
-                {"Peak RSS at start-up", "rss", "bare window", {}, true},
-                {"Peak RSS at start-up", "rss-text", "bare window with Chinese text", {}, true}},
+                    true}},
             searchTarget));
     appendRows(table, "Generated collection, 100,000 records:", large,
-        withCommandRows({{"Start-up to the shown window", "startup", "bare window", msAtMost(1000)},
-                            {"Peak RSS at start-up", "rss", "bare window", {}, true}},
+        withCommandRows({{"Start-up to the shown window", "startup", noCollection, msAtMost(1000)},
+                            {"Peak RSS at start-up", "rss", noCollection, {}, true}},
             both(searchTarget, msAtMost(300)), ratioAtMost(1.2), ratioAtMost(2)));
     const std::string started = "start-up, embedded";
     appendRows(table,

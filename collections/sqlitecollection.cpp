@@ -95,10 +95,6 @@ QList<CollectionRow> readSqliteCollection(const QByteArray &bytes)
             bytes.size(), SQLITE_DESERIALIZE_READONLY)
         != SQLITE_OK)
         fail(db.get());
-    // Parsed where the bytes lie: copied page by page, the shipped collection's took half a
-    // megabyte of fresh memory and a sixth longer to check.
-    if (!setMappedBytes(db.get(), bytes.size()))
-        fail(db.get());
 
     const SqlitePrepared check = prepare(db.get(), "PRAGMA quick_check");
     while (step(db.get(), check.get())) {

@@ -5,21 +5,6 @@
 
 #include <sqlite3.h>
 
-namespace {
-
-// SQLite reads up to this much of the start of the file in place, through a mapping, instead of
-// copying it into page buffers in fresh memory: all of a collection the size of the shipped
-// one. Mapping the whole of a large collection made its listing slower.
-constexpr qint64 kMappedBytes = 1 << 20;
-
-void mapStart(sqlite3 *db, qint64 bytes)
-{
-    if (!setMappedBytes(db, bytes))
-        throw StoreError(QString::fromUtf8(sqlite3_errmsg(db)));
-}
-
-} // namespace
-
 AdoConnection::AdoConnection(QObject *parent)
     : QObject(parent)
 {
@@ -54,7 +39,6 @@ Outcome AdoConnection::open()
             throw StoreError(objectName() + QStringLiteral(": ") + e.message());
         }
         registerRecipeContains(db.get());
-        mapStart(db.get(), kMappedBytes);
         m_db = std::move(db);
     });
 }
@@ -74,11 +58,7 @@ sqlite3 *AdoConnection::handle() const
 Outcome AdoConnection::releaseCachedPages()
 {
     return attempt([this] {
-        if (!m_db)
-            return;
-        // The mapped pages go with the mapping; the next statement maps the file again.
-        mapStart(m_db.get(), 0);
-        sqlite3_db_release_memory(m_db.get());
-        mapStart(m_db.get(), kMappedBytes);
+        if (m_db)
+            sqlite3_db_release_memory(m_db.get());
     });
 }

@@ -27,7 +27,7 @@ public:
     // SQLite's handle of the open connection, for the store's own statements; throws StoreError
     // when it is not open.
     sqlite3 *handle() const;
-    // Gives back the memory of the pages SQLite keeps or maps from earlier statements; they
+    // Gives back the memory of the pages SQLite keeps from earlier statements; they
     // are read again, from the system's cache of the file, when a statement needs them. Does
     // nothing when the connection is not open.
     Outcome releaseCachedPages();

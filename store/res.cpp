@@ -7,8 +7,6 @@
 #include <QFileInfo>
 #include <QResource>
 
-#include <algorithm>
-
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -24,22 +22,17 @@ QString entryIgnoringCase(const QString &dir, const QString &name)
     return {};
 }
 
-// QDir lists a resource directory through file information for each entry; the names are all
-// that is needed.
-class ResourceDirectory final : public QResource
+// Gives back the memory pages of an uncompressed resource once it has been copied out: they would
+// stay resident beside the copy. The program's resources are compiled in and never written to,
+// so a dropped page is read back from the program file. Only the pages wholly inside the
+// resource: they hold nothing else.
+void releasePages(const QResource &resource)
 {
-public:
-    using QResource::children;
-    using QResource::QResource;
-};
-
-// The program's resources are compiled in and never written to, so a dropped page is read back
-// from the program file. Only the pages wholly inside the bytes: they hold nothing else.
-void releasePages(const uchar *begin, const uchar *end)
-{
+    if (resource.compressionAlgorithm() != QResource::NoCompression || !resource.data())
+        return;
     const auto page = quintptr(::sysconf(_SC_PAGESIZE));
-    const quintptr first = (quintptr(begin) + page - 1) & ~(page - 1);
-    const quintptr last = quintptr(end) & ~(page - 1);
+    const quintptr first = (quintptr(resource.data()) + page - 1) & ~(page - 1);
+    const quintptr last = quintptr(resource.data() + resource.size()) & ~(page - 1);
     if (last > first)
         ::madvise(reinterpret_cast<void *>(first), last - first, MADV_DONTNEED);
 }
@@ -60,27 +53,5 @@ void SaveResourceToFile(const QString &name, const QString &type, const QString 
     // Uncompressed, as the database is stored, this is the program's image itself, not a copy.
     const QResource resource(path);
     writeFileBytes(fileName, resource.uncompressedData());
-    releaseResourcePages(resource);
-}
-
-void releaseResourcePages(const QResource &resource)
-{
-    if (resource.compressionAlgorithm() == QResource::NoCompression && resource.data())
-        releasePages(resource.data(), resource.data() + resource.size());
-}
-
-void releaseResourcePages(const QString &directory)
-{
-    const uchar *begin = nullptr;
-    const uchar *end = nullptr;
-    for (const QString &entry : ResourceDirectory(directory).children()) {
-        const QResource resource(directory + u'/' + entry);
-        if (!resource.data())
-            continue;
-        if (!begin || resource.data() < begin)
-            begin = resource.data();
-        end = std::max(end, resource.data() + resource.size());
-    }
-    if (begin)
-        releasePages(begin, end);
+    releasePages(resource);
 }

@@ -83,12 +83,6 @@ SqliteConnection openSqliteFile(const QString &path, int flags)
     return db;
 }
 
-bool setMappedBytes(sqlite3 *db, qint64 bytes)
-{
-    const QByteArray pragma = "PRAGMA mmap_size=" + QByteArray::number(bytes);
-    return sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
 void SqliteFinalize::operator()(sqlite3_stmt *statement) const
 {
     sqlite3_finalize(statement);

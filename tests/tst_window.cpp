@@ -144,8 +144,6 @@ void TestWindow::layout()
     QFETCH(QString, text);
     ScopedTempDir tmp;
     TForm1 window;
-    // The About page's controls are there once the page has been opened.
-    child<QTabWidget>(window, QStringLiteral("PageControl1"))->setCurrentIndex(1);
     QWidget *widget = child(window, name);
     QVERIFY(widget);
     QCOMPARE(widget->parentWidget()->objectName(), parent);

@@ -1,7 +1,5 @@
 #include "embeddedicon.h"
 
-#include "res.h"
-
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -25,7 +23,6 @@ QPixmap embeddedPixmap(const QString &name, qreal ratio)
     if (image.isNull() || image.sizeInBytes() != resource.size() - 8)
         return {};
     qFromLittleEndian<quint32>(bytes + 8, image.sizeInBytes() / 4, image.bits());
-    releaseResourcePages(resource);
     image.setDevicePixelRatio(ratio);
     return QPixmap::fromImage(std::move(image));
 }
@@ -42,9 +39,4 @@ QIcon embeddedIcon(const QStringList &names)
             icon.addPixmap(embeddedPixmap(name + QStringLiteral("@2x"), 2));
     }
     return icon;
-}
-
-void releaseEmbeddedPictures()
-{
-    releaseResourcePages(QStringLiteral(":/pictures"));
 }

@@ -7,7 +7,3 @@
 // screen scaled to 200 % or more, also as drawn at twice its size, as QIcon::addFile would take
 // a picture and its "@2x" file. The pictures are carried as their pixels: nothing is decoded.
 QIcon embeddedIcon(const QStringList &names);
-
-// Once the window's pictures are made: gives back the pages of every picture, the ones not drawn
-// at this pixel ratio among them, which the kernel mapped beside those that were read.
-void releaseEmbeddedPictures();

@@ -64,6 +64,7 @@ TForm1::TForm1(const CollectionFile &collectionFile, QWidget *parent)
 
     addStatusPanels();
     showDesignedLooks();
+    makeAboutPage();
     ui->DBGrid1->setDataSource(&DataSource1);
     connectHandlers();
 
@@ -95,7 +96,6 @@ void TForm1::showDesignedLooks()
     // An icon picks the banner drawn for the screen's pixel ratio.
     ui->Image1->setPixmap(
         embeddedIcon({QStringLiteral("banner")}).pixmap(ui->Image1->size(), devicePixelRatio()));
-    releaseEmbeddedPictures();
     fitLabelsToText(ui->TabSheet1);
     for (QLabel *shortcut :
         {ui->Label9, ui->Label10, ui->Label11, ui->Label12, ui->Label13, ui->Label14}) {
@@ -107,8 +107,6 @@ void TForm1::showDesignedLooks()
 
 void TForm1::makeAboutPage()
 {
-    if (m_about)
-        return;
     m_about = std::make_unique<Ui::AboutPage>();
     Ui::AboutPage &page = *m_about;
     page.setupUi(ui->TabSheet2);
@@ -123,13 +121,11 @@ void TForm1::makeAboutPage()
     // Made last, the page's fields would come last in the focus chain; they follow the text pane.
     setTabOrder(ui->Memo_Info, page.Edit_SoftVer);
     setTabOrder(page.Edit_SoftVer, page.Memo1);
-    // Made in a page that may already be on screen, where a new control stays hidden until shown.
-    page.GroupBox2->show();
 }
 
 QString TForm1::softwareVersion() const
 {
-    return m_about ? m_about->Edit_SoftVer->text() : kSoftwareVersion;
+    return m_about->Edit_SoftVer->text();
 }
 
 void TForm1::connectHandlers()
@@ -151,10 +147,6 @@ void TForm1::connectHandlers()
     connect(ui->Button_Web, &QPushButton::clicked, this, &TForm1::Button_WebClick);
     connect(ui->Button_Updata, &QPushButton::clicked, this, &TForm1::Button_UpdataClick);
     connect(&DataSource1, &DataSource::editRefused, this, &showErrorWithFullStop);
-    connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
-        if (ui->PageControl1->widget(page) == ui->TabSheet2)
-            makeAboutPage();
-    });
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -75,7 +75,7 @@ private:
 
     void addStatusPanels();
     void showDesignedLooks();
-    // The About page's controls, made when the page is first opened: nobody sees them before.
+    // The About page's controls (aboutpage.ui).
     void makeAboutPage();
     QString softwareVersion() const;
     void connectHandlers();
