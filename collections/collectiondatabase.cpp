@@ -1,5 +1,6 @@
 #include "collectiondatabase.h"
 
+#include "sqliteconnection.h"
 #include "sqlitestatement.h"
 #include "storeerror.h"
 

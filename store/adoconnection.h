@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sqlitestatement.h"
+#include "sqliteconnection.h"
 
 #include <QObject>
 
