@@ -6,7 +6,6 @@
 #include "collectionreader.h"
 #include "isolatedreading.h"
 #include "peresource.h"
-#include "storeerror.h"
 #include "systemerror.h"
 
 #include <QCoreApplication>
@@ -119,17 +118,17 @@ void refuse(const QString &reason)
 // that the parent understands.
 int readForParent(const QString &file, const QString &out)
 {
+    bool writing = false;
     try {
         const QByteArray bytes = readOutsideFile(file);
         const QList<Recipe> recipes
             = readCollection(isProgramFile(bytes) ? collectionResource(bytes) : bytes);
+        writing = true;
         createCollectionDatabase(out, recipes);
         std::printf("%s\n", readerReport(recipes).constData());
         return 0;
     } catch (const CollectionError &e) {
-        refuse(e.message());
-    } catch (const StoreError &e) {
-        refuse(QStringLiteral("无法写出转换结果（%1）").arg(e.message()));
+        refuse(writing ? QStringLiteral("无法写出转换结果（%1）").arg(e.message()) : e.message());
     } catch (const std::bad_alloc &) {
         refuse(QStringLiteral("内存不足，文件过大或已损坏"));
     }
