@@ -672,4 +672,4 @@ void TestCollection::searchesInEitherScript()
 }
 
 QTEST_GUILESS_MAIN(TestCollection)
-#include "tst_collection.moc"
+#include "tst_embeddedcollection.moc"

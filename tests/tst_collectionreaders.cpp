@@ -461,4 +461,4 @@ void TestCollections::longValues()
 }
 
 QTEST_GUILESS_MAIN(TestCollections)
-#include "tst_collections.moc"
+#include "tst_collectionreaders.moc"
