@@ -4,9 +4,9 @@
 #include <QString>
 
 // A regular file's bytes, or why there are none. A directory, a FIFO, a device or a socket is
-// refused: where the name already says what it is, before it is opened (opening a device can have
-// side effects); else on the descriptor, opened without blocking so that a FIFO cannot stop the
-// read, in case the name changed meanwhile.
+// refused without being waited on: the name is looked at before it is opened (opening a device
+// can have side effects), and the descriptor, opened without blocking so that a FIFO cannot stop
+// the read, again after, in case the name changed meanwhile.
 struct RegularFileBytes
 {
     enum class Refusal { None, Missing, Directory, NotRegular, CannotOpen, CannotRead };
