@@ -5,7 +5,6 @@
 #include "jetcollection.h"
 #include "jettable.h"
 #include "sqlitecollection.h"
-#include "storeerror.h"
 
 namespace {
 
@@ -14,7 +13,7 @@ QList<CollectionRow> readSourceCollection(const QByteArray &bytes)
     QList<Recipe> recipes;
     try {
         recipes = parseCollectionSource(bytes);
-    } catch (const StoreError &e) {
+    } catch (const CollectionError &e) {
         throw CollectionError(
             QStringLiteral("既不是 Jet 或 SQLite 数据库，也不是收藏的文本源（%1）")
                 .arg(e.message()));

@@ -4,23 +4,17 @@
 #include "collectiondatabase.h"
 #include "collectionerror.h"
 #include "collectionreader.h"
+#include "filebytes.h"
 #include "isolatedreading.h"
 #include "peresource.h"
-#include "storeerror.h"
 #include "systemerror.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QScopeGuard>
 
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <new>
-#include <sys/mman.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -39,71 +33,24 @@ void limitSelf()
 #endif
 }
 
-// Stat first: opening a device can have side effects. Opened without blocking, so that a FIFO
-// cannot stop the read, and checked again on the descriptor in case the name changed meanwhile.
-void requireRegular(const struct stat &status)
-{
-    if (S_ISDIR(status.st_mode))
-        throw CollectionError(QStringLiteral("这是一个文件夹，不是文件"));
-    if (!S_ISREG(status.st_mode))
-        throw CollectionError(
-            QStringLiteral("这不是普通文件（而是管道、设备或套接字之类），不能读取"));
-}
-
-// The file read to its end, from a descriptor.
-QByteArray readToEnd(int fd, qsizetype expected)
-{
-    QByteArray bytes(expected, Qt::Uninitialized);
-    qsizetype got = 0;
-    for (;;) {
-        if (got == bytes.size())
-            bytes.resize(got + 65536);
-        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw CollectionError(QStringLiteral("无法读取文件（%1）").arg(systemError()));
-        if (n == 0)
-            break;
-        got += n;
-    }
-    bytes.resize(got);
-    return bytes;
-}
-
-// Mapped rather than copied into memory, where the file system can: the file's pages come in
-// many to a fault. A file that shrinks under the reading ends this process with SIGBUS, which
-// the parent says as a crash.
+// Mapped rather than copied into memory, where the file system can; a file that shrinks under
+// the reading ends this process with SIGBUS, which the parent says as a crash.
 QByteArray readOutsideFile(const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat status
-    {
-    };
-    if (::stat(native.constData(), &status) != 0) {
-        const int error = errno;
-        if (error == ENOENT)
-            throw CollectionError(QStringLiteral("文件不存在"));
-        throw CollectionError(QStringLiteral("无法打开文件（%1）").arg(systemError(error)));
+    using Refusal = RegularFileBytes::Refusal;
+    RegularFileBytes file = readRegularFileBytes(path, FileReading::MappedForLife);
+    switch (file.refusal) {
+    case Refusal::None: return std::move(file.bytes);
+    case Refusal::Missing: throw CollectionError(QStringLiteral("文件不存在"));
+    case Refusal::Directory: throw CollectionError(QStringLiteral("这是一个文件夹，不是文件"));
+    case Refusal::NotRegular:
+        throw CollectionError(
+            QStringLiteral("这不是普通文件（而是管道、设备或套接字之类），不能读取"));
+    case Refusal::CannotOpen:
+        throw CollectionError(QStringLiteral("无法打开文件（%1）").arg(systemError(file.error)));
+    case Refusal::CannotRead: break;
     }
-    requireRegular(status);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        throw CollectionError(QStringLiteral("无法打开文件（%1）").arg(systemError()));
-    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
-    if (::fstat(fd, &status) != 0)
-        throw CollectionError(QStringLiteral("无法读取文件（%1）").arg(systemError()));
-    requireRegular(status);
-    if (status.st_size > 0) {
-        // Never unmapped: the process ends once the file is read.
-        void *const mapped = ::mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (mapped != MAP_FAILED)
-            return QByteArray::fromRawData(
-                static_cast<const char *>(mapped), qsizetype(status.st_size));
-        if (errno == ENOMEM)
-            throw std::bad_alloc();
-    }
-    return readToEnd(fd, qsizetype(status.st_size));
+    throw CollectionError(QStringLiteral("无法读取文件（%1）").arg(systemError(file.error)));
 }
 
 // One line, so that the parent can tell it from whatever the libraries said before.
@@ -119,17 +66,17 @@ void refuse(const QString &reason)
 // that the parent understands.
 int readForParent(const QString &file, const QString &out)
 {
+    bool writing = false;
     try {
         const QByteArray bytes = readOutsideFile(file);
         const QList<Recipe> recipes
             = readCollection(isProgramFile(bytes) ? collectionResource(bytes) : bytes);
+        writing = true;
         createCollectionDatabase(out, recipes);
         std::printf("%s\n", readerReport(recipes).constData());
         return 0;
     } catch (const CollectionError &e) {
-        refuse(e.message());
-    } catch (const StoreError &e) {
-        refuse(QStringLiteral("无法写出转换结果（%1）").arg(e.message()));
+        refuse(writing ? QStringLiteral("无法写出转换结果（%1）").arg(e.message()) : e.message());
     } catch (const std::bad_alloc &) {
         refuse(QStringLiteral("内存不足，文件过大或已损坏"));
     }

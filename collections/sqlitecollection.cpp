@@ -1,6 +1,7 @@
 #include "sqlitecollection.h"
 
 #include "collectionerror.h"
+#include "sqliteconnection.h"
 #include "sqlitestatement.h"
 
 #include <QStringDecoder>

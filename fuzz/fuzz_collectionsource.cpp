@@ -1,9 +1,9 @@
-// The collection-source reader: it refuses with StoreError or reads records that write back
+// The collection-source reader: it refuses with CollectionError or reads records that write back
 // and read again unchanged; and what it accepts is written back byte for byte, but for the two
 // things the writer never writes (a raw CR, which it escapes, and a byte order mark).
+#include "collectionerror.h"
 #include "collectionsource.h"
 #include "fuzzcheck.h"
-#include "storeerror.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QList<Recipe> records;
     try {
         records = parseCollectionSource(source);
-    } catch (const StoreError &) {
+    } catch (const CollectionError &) {
         return 0;
     }
 
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QList<Recipe> reread;
     try {
         reread = parseCollectionSource(written);
-    } catch (const StoreError &e) {
+    } catch (const CollectionError &e) {
         require(false, "what was written reads again",
             e.message() + u'\n' + QString::fromUtf8(written));
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "result.h"
-#include "sqlitestatement.h"
+#include "sqliteconnection.h"
 
 #include <QObject>
 

@@ -19,16 +19,6 @@ struct Utf8Text
 // Relocatable, so that a QVariant holds it in place rather than in an allocation of its own.
 Q_DECLARE_TYPEINFO(Utf8Text, Q_RELOCATABLE_TYPE);
 
-// A SQLite connection opened through SQLite's own interface, closed when it goes.
-struct SqliteClose
-{
-    void operator()(sqlite3 *db) const;
-};
-using SqliteConnection = std::unique_ptr<sqlite3, SqliteClose>;
-
-// Opens a database file with SQLite's open flags; throws StoreError with SQLite's message.
-SqliteConnection openSqliteFile(const QString &path, int flags);
-
 // A prepared statement, finalized when it goes.
 struct SqliteFinalize
 {

@@ -4,6 +4,8 @@
 // checked before it is used.
 #include "collectiondatabase.h"
 #include "collectionfile.h"
+#include "isolatedreading.h"
+#include "support/files.h"
 #include "support/messageboxcloser.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
@@ -12,6 +14,7 @@
 #include "window.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -48,6 +51,8 @@ private slots:
     void readingGivenUpEndsTheChild();
     void readersWorkIsChecked_data();
     void readersWorkIsChecked();
+    void readerSaysWhyItRefused_data();
+    void readerSaysWhyItRefused();
     void missingReaderIsSaid();
 };
 
@@ -161,6 +166,36 @@ void TestCollectionFile::readersWorkIsChecked()
     QCOMPARE(readCollectionIsolated(reader, programs.filePath(QStringLiteral("any.mdb"))).error(),
         reason);
     QCOMPARE(filesBelow(tmp.path()), QStringList());
+}
+
+// The reader's own last line: a file it could not read, or a collection it could not write.
+void TestCollectionFile::readerSaysWhyItRefused_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing file") << "missing.tsv"
+                                  << "out.sqlite"
+                                  << "文件不存在";
+    QTest::newRow("output not writable") << "recipes.tsv"
+                                         << "missing/out.sqlite"
+                                         << "无法写出转换结果（unable to open database file）";
+}
+
+void TestCollectionFile::readerSaysWhyItRefused()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, out);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeFile(dir.filePath(QStringLiteral("recipes.tsv")), "1\t酒一\t文\n");
+    QProcess reader;
+    reader.start(kReader, {QStringLiteral("--"), dir.filePath(file), dir.filePath(out)});
+    QVERIFY(reader.waitForFinished());
+    QCOMPARE(reader.exitCode(), kReaderRefused);
+    QCOMPARE(QString::fromUtf8(reader.readAllStandardError()).trimmed(), reason);
+    QCOMPARE(filesBelow(dir.path()), QStringList {QStringLiteral("recipes.tsv")});
 }
 
 void TestCollectionFile::missingReaderIsSaid()

@@ -119,7 +119,7 @@ void TestCommandLine::printsAndEnds_data()
     QTest::newRow("-h, with a file") << QStringList {QStringLiteral("-h"),
         QStringLiteral("x.mdb")} << QStringLiteral("退出状态：0 成功，1 文件被拒绝，2 用法错误。");
     QTest::newRow("--version") << QStringList {QStringLiteral("--version")}
-                               << QStringLiteral("fangxia 1.4.20160123\n");
+                               << QStringLiteral("fangxia " FANGXIA_VERSION "\n");
 }
 
 void TestCommandLine::printsAndEnds()

@@ -53,7 +53,7 @@ void TestLinks::opensPage_data()
     const Gesture click = &WindowDriver::click;
     for (const auto &link : links) {
         QTest::addRow("%s, designed version", link.control)
-            << link.control << click << "designed" << link.prefix + QStringLiteral("1.4.20160123");
+            << link.control << click << "designed" << link.prefix + QStringLiteral(FANGXIA_VERSION);
         QTest::addRow("%s, edited version", link.control)
             << link.control << click << "2.0.1" << link.prefix + QStringLiteral("2.0.1");
         QTest::addRow("%s, emptied version", link.control)
@@ -85,7 +85,7 @@ void TestLinks::opensPage()
     m_opened.clear();
     (fixture.ui.*gesture)(control);
     QTRY_COMPARE(m_opened, QStringList {url}); // a button presses itself a moment later
-    QCOMPARE(fixture.window.windowTitle(), QStringLiteral("蘅芜方匣 1.4.20160123"));
+    QCOMPARE(fixture.window.windowTitle(), QStringLiteral("蘅芜方匣 " FANGXIA_VERSION));
 }
 
 FANGXIA_WINDOW_TEST_MAIN(TestLinks)

@@ -128,7 +128,7 @@ void TestWindow::layout_data()
         {"Label1", "GroupBox2", {40, 56, 195, 13}, QStringLiteral("软件名称：蘅芜方匣查询")},
         {"Label2", "GroupBox2", {40, 80, 65, 13}, QStringLiteral("软件版本：")},
         {"Label3", "GroupBox2", {40, 104, 208, 13}, site},
-        {"Edit_SoftVer", "GroupBox2", {106, 76, 121, 21}, QStringLiteral("1.4.20160123")},
+        {"Edit_SoftVer", "GroupBox2", {106, 76, 121, 21}, QStringLiteral(FANGXIA_VERSION)},
         {"Memo1", "GroupBox2", {40, 136, 457, 249},
             QStringLiteral("更新说明:\n1.优化了皮肤\n2.修正了win10不能正常打开的问题\n")},
     };
@@ -275,7 +275,7 @@ void TestWindow::windowFrame()
     ScopedTempDir tmp;
     TForm1 window;
     QCOMPARE(window.objectName(), QStringLiteral("Form1"));
-    QCOMPARE(window.windowTitle(), QStringLiteral("蘅芜方匣 1.4.20160123"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("蘅芜方匣 " FANGXIA_VERSION));
     QCOMPARE(window.size(), QSize(665, 612));
     QCOMPARE(window.minimumSize(), window.maximumSize());
     const Qt::WindowFlags flags = window.windowFlags();
@@ -391,7 +391,7 @@ void TestWindow::unusableTempDir()
     QCOMPARE(boxes.seen().first().title, kTitle);
     QCOMPARE(boxes.seen().first().icon, QMessageBox::NoIcon);
     QVERIFY(window.isVisible());
-    QCOMPARE(window.windowTitle(), QStringLiteral("蘅芜方匣 1.4.20160123"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("蘅芜方匣 " FANGXIA_VERSION));
     QCOMPARE(listedRows(window), 0);
     QCOMPARE(statusPanel(window, 0), QString());
     window.close();

@@ -7,7 +7,7 @@ start=$(date +%s)
 elapsed() { echo "check-sanitizers: $(($(date +%s) - start)) s"; }
 trap elapsed EXIT
 
-tools/install-missing.sh --build
+tools/install-missing.sh --tests
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan

@@ -5,17 +5,15 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-test_packages="clang-format desktop-file-utils appstream dpkg-dev file valgrind lintian groff-base man-db python3-pefile"
-
-build() {
-    cmake --preset dev
-    cmake --build --preset dev
-}
+# The checks' own tools, beside what the tests need (install-missing.sh --tests).
+check_packages="clang-format desktop-file-utils appstream dpkg-dev file valgrind lintian groff-base man-db"
 
 case "${1:-}" in
 run)
     tools/install-missing.sh --build
-    build
+    cmake --preset dev
+    # The program and its reader only: the tests are the test command's.
+    cmake --build --preset dev --target fangxia fangxia-reader
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
         echo "No display to show the window on: start it from a desktop session, or try: xvfb-run -a tools/dev.sh run" >&2
         exit 1
@@ -24,10 +22,11 @@ run)
     ;;
 test)
     # shellcheck disable=SC2086
-    tools/install-missing.sh --build $test_packages
+    tools/install-missing.sh --tests $check_packages
     # First: a format fault shows in seconds, not after the long build.
     tools/check-format.sh
-    build
+    cmake --preset dev
+    cmake --build --preset dev
     tools/check-sanitizers.sh
     tools/fuzz.sh 60
     tools/check-valgrind.sh

@@ -28,7 +28,7 @@ const QString kOnlineEdition
 const QString kDownloads = QStringLiteral("http://" FANGXIA_UPDATE_HOST "/?v=Korvel");
 
 // As the About page shows it until the user edits it there.
-const QString kSoftwareVersion = QStringLiteral("1.4.20160123");
+const QString kSoftwareVersion = QStringLiteral(FANGXIA_VERSION);
 
 // Labels size themselves to their text from their designed corner: the form's font has a
 // taller line than the designed height, and the site's host may be longer than designed.

@@ -1,7 +1,7 @@
 // Build step: turns the collection's text source into the SQLite file that is embedded.
 #include "collectiondatabase.h"
+#include "collectionerror.h"
 #include "collectionsource.h"
-#include "storeerror.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -22,7 +22,7 @@ int main(int argc, char *argv[])
     }
     try {
         createCollectionDatabase(args[2], parseCollectionSource(source.readAll()));
-    } catch (const StoreError &e) {
+    } catch (const CollectionError &e) {
         std::fprintf(stderr, "buildcollection: %s\n", e.what());
         return 1;
     }

@@ -110,7 +110,7 @@ QByteArray patchedAt(QByteArray bytes, qsizetype at, const QByteArray &to)
 
 } // namespace
 
-class TestCollections : public QObject
+class TestCollectionReaders : public QObject
 {
     Q_OBJECT
 
@@ -132,7 +132,7 @@ private:
     ScopedEnvironment m_encoding {"MDBICONV", "GB18030"};
 };
 
-void TestCollections::jetTables_data()
+void TestCollectionReaders::jetTables_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("table");
@@ -166,7 +166,7 @@ void TestCollections::jetTables_data()
     QCOMPARE_GE(tables, 9);
 }
 
-void TestCollections::jetTables()
+void TestCollectionReaders::jetTables()
 {
     QFETCH(QString, file);
     QFETCH(QString, table);
@@ -203,7 +203,7 @@ void TestCollections::jetTables()
     QCOMPARE(readCollection(bytes), recipes);
 }
 
-void TestCollections::refused_data()
+void TestCollectionReaders::refused_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
@@ -303,7 +303,7 @@ void TestCollections::refused_data()
         << u"编号为 1 的记录：标题长于 255 个字符（title of 256 characters）"_s;
 }
 
-void TestCollections::refused()
+void TestCollectionReaders::refused()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
@@ -316,7 +316,7 @@ void TestCollections::refused()
 }
 
 // The shipped collection in its two forms gives the same records.
-void TestCollections::shippedCollection()
+void TestCollectionReaders::shippedCollection()
 {
     const QByteArray source = readFile(QStringLiteral(FANGXIA_COLLECTION_SOURCE));
     const QList<Recipe> recipes = parseCollectionSource(source);
@@ -328,7 +328,7 @@ void TestCollections::shippedCollection()
 // NULL stays apart from empty, any whole number is an id and a replacement character in the
 // text is kept, in the text source and the SQLite form alike, and the rows come ordered by 编号
 // whatever order the table holds them in.
-void TestCollections::nullAndEmpty()
+void TestCollectionReaders::nullAndEmpty()
 {
     const QList<Recipe> recipes = {
         {-5, u"负编号"_s, u"AutoNumber 可以是负数"_s},
@@ -355,7 +355,7 @@ void TestCollections::nullAndEmpty()
 }
 
 // Jet's UTF-16 can hold half a pair, which UTF-8 and so both of the program's own forms cannot.
-void TestCollections::loneSurrogate()
+void TestCollectionReaders::loneSurrogate()
 {
     try {
         validatedCollection({{7, u"酒"_s, QString(QChar(0xd842)) + u"方"_s, {}}});
@@ -366,7 +366,7 @@ void TestCollections::loneSurrogate()
     }
 }
 
-void TestCollections::jetText_data()
+void TestCollectionReaders::jetText_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
@@ -388,7 +388,7 @@ void TestCollections::jetText_data()
         << u"压缩文字在半个字符处结束（compressed text ends inside a character）"_s;
 }
 
-void TestCollections::jetText()
+void TestCollectionReaders::jetText()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
@@ -401,7 +401,7 @@ void TestCollections::jetText()
     }
 }
 
-void TestCollections::longValues_data()
+void TestCollectionReaders::longValues_data()
 {
     QTest::addColumn<QByteArray>("field");
     QTest::addColumn<QByteArray>("value");
@@ -437,7 +437,7 @@ void TestCollections::longValues_data()
         << u"长文字无法完整读出（a field of 5 bytes, shorter than its header）"_s;
 }
 
-void TestCollections::longValues()
+void TestCollectionReaders::longValues()
 {
     QFETCH(QByteArray, field);
     QFETCH(QByteArray, value);
@@ -460,5 +460,5 @@ void TestCollections::longValues()
     }
 }
 
-QTEST_GUILESS_MAIN(TestCollections)
-#include "tst_collections.moc"
+QTEST_GUILESS_MAIN(TestCollectionReaders)
+#include "tst_collectionreaders.moc"

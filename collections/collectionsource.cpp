@@ -1,6 +1,6 @@
 #include "collectionsource.h"
 
-#include "storeerror.h"
+#include "collectionerror.h"
 
 #include <QStringDecoder>
 
@@ -24,7 +24,8 @@ QString escaped(const QString &field)
 
 [[noreturn]] void fail(qsizetype lineNumber, const QString &what)
 {
-    throw StoreError(QStringLiteral("Collection source, line %1: %2").arg(lineNumber).arg(what));
+    throw CollectionError(
+        QStringLiteral("Collection source, line %1: %2").arg(lineNumber).arg(what));
 }
 
 QString unescaped(QStringView field, qsizetype lineNumber)
@@ -68,9 +69,9 @@ QList<Recipe> parseCollectionSource(const QByteArray &source)
     auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(source);
     if (decoder.hasError())
-        throw StoreError(QStringLiteral("Collection source: not valid UTF-8"));
+        throw CollectionError(QStringLiteral("Collection source: not valid UTF-8"));
     if (!text.isEmpty() && !text.endsWith(u'\n'))
-        throw StoreError(QStringLiteral("Collection source: the last line has no line feed"));
+        throw CollectionError(QStringLiteral("Collection source: the last line has no line feed"));
 
     QList<Recipe> recipes;
     if (text.isEmpty())

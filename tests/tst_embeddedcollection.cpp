@@ -191,7 +191,7 @@ int median(QList<int> values, qsizetype position)
 
 } // namespace
 
-class TestCollection : public QObject
+class TestEmbeddedCollection : public QObject
 {
     Q_OBJECT
 
@@ -229,7 +229,7 @@ private:
     qint64 m_counter = 0;
 };
 
-void TestCollection::initTestCase()
+void TestEmbeddedCollection::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_copy = m_dir.filePath(u"recipes.sqlite"_s);
@@ -258,7 +258,7 @@ void TestCollection::initTestCase()
     QSqlDatabase::removeDatabase(u"collection"_s);
 }
 
-QList<Recipe> TestCollection::texts() const
+QList<Recipe> TestEmbeddedCollection::texts() const
 {
     QList<Recipe> out;
     std::copy_if(m_recipes.begin(), m_recipes.end(), std::back_inserter(out),
@@ -266,7 +266,7 @@ QList<Recipe> TestCollection::texts() const
     return out;
 }
 
-void TestCollection::records()
+void TestEmbeddedCollection::records()
 {
     QCOMPARE(m_recipes.size(), 955);
     for (int i = 0; i < m_recipes.size(); ++i)
@@ -284,7 +284,7 @@ void TestCollection::records()
     }
 }
 
-void TestCollection::titles()
+void TestEmbeddedCollection::titles()
 {
     QSet<QString> seen;
     QList<int> lengths;
@@ -320,7 +320,7 @@ void TestCollection::titles()
     QCOMPARE(digitTitles.size(), 3);
 }
 
-void TestCollection::numberedTitles_data()
+void TestEmbeddedCollection::numberedTitles_data()
 {
     QTest::addColumn<QString>("numeral");
     QTest::addColumn<int>("titles");
@@ -330,7 +330,7 @@ void TestCollection::numberedTitles_data()
         QTest::newRow(qPrintable(numeral)) << numeral << count;
 }
 
-void TestCollection::numberedTitles()
+void TestEmbeddedCollection::numberedTitles()
 {
     QFETCH(QString, numeral);
     QFETCH(int, titles);
@@ -339,7 +339,7 @@ void TestCollection::numberedTitles()
     QCOMPARE(int(count), titles);
 }
 
-void TestCollection::order()
+void TestEmbeddedCollection::order()
 {
     const QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
     QStringList outOfOrder;
@@ -387,7 +387,7 @@ void TestCollection::order()
     QVERIFY(!after950InOrder);
 }
 
-void TestCollection::textLengths()
+void TestEmbeddedCollection::textLengths()
 {
     QList<int> lengths;
     for (const Recipe &recipe : texts())
@@ -399,7 +399,7 @@ void TestCollection::textLengths()
     QCOMPARE(median(lengths, 477), 171);
 }
 
-void TestCollection::lineBreaks()
+void TestEmbeddedCollection::lineBreaks()
 {
     qsizetype breaks = 0, fewest = 100, most = 0;
     int emptyLines = 0;
@@ -436,7 +436,7 @@ void TestCollection::lineBreaks()
     QCOMPARE(emptyLines, 109);
 }
 
-void TestCollection::headings_data()
+void TestEmbeddedCollection::headings_data()
 {
     QTest::addColumn<QString>("heading");
     QTest::addColumn<int>("texts");
@@ -449,7 +449,7 @@ void TestCollection::headings_data()
         QTest::newRow(qPrintable(heading)) << heading << count;
 }
 
-void TestCollection::headings()
+void TestEmbeddedCollection::headings()
 {
     QFETCH(QString, heading);
     QFETCH(int, texts);
@@ -462,7 +462,7 @@ void TestCollection::headings()
     QCOMPARE(holding, texts);
 }
 
-void TestCollection::headingsStartLines()
+void TestEmbeddedCollection::headingsStartLines()
 {
     qsizetype all = 0;
     for (const Recipe &recipe : texts()) {
@@ -479,7 +479,7 @@ void TestCollection::headingsStartLines()
     QCOMPARE(all, 3871);
 }
 
-void TestCollection::layouts()
+void TestEmbeddedCollection::layouts()
 {
     QMap<Layout, int> layouts;
     int emptyLines = 0, intros = 0, withoutSource = 0, withoutUsage = 0, yanfang = 0,
@@ -513,7 +513,7 @@ void TestCollection::layouts()
     QCOMPARE(steps, 1);
 }
 
-void TestCollection::nameLines()
+void TestEmbeddedCollection::nameLines()
 {
     QStringList differing;
     for (const Recipe &recipe : texts()) {
@@ -525,7 +525,7 @@ void TestCollection::nameLines()
     QVERIFY2(differing.size() == 11, qPrintable(differing.join(u", "_s)));
 }
 
-void TestCollection::signatures()
+void TestEmbeddedCollection::signatures()
 {
     QMap<Layout, int> signedTexts;
     qint64 last = 0;
@@ -551,7 +551,7 @@ void TestCollection::signatures()
     QVERIFY(m_recipes[0].text->endsWith(signature));
 }
 
-void TestCollection::textEnds()
+void TestEmbeddedCollection::textEnds()
 {
     QList<qint64> trailingBreaks, ideographicSpaces;
     for (const Recipe &recipe : texts()) {
@@ -566,7 +566,7 @@ void TestCollection::textEnds()
     QCOMPARE(ideographicSpaces, (QList<qint64> {951, 952}));
 }
 
-void TestCollection::characters_data()
+void TestEmbeddedCollection::characters_data()
 {
     QTest::addColumn<QString>("needle");
     QTest::addColumn<int>("occurrences"); // -1: not counted
@@ -583,7 +583,7 @@ void TestCollection::characters_data()
     QTest::newRow("ASCII space") << u" "_s << 118 << 118;
 }
 
-void TestCollection::characters()
+void TestEmbeddedCollection::characters()
 {
     QFETCH(QString, needle);
     QFETCH(int, occurrences);
@@ -599,7 +599,7 @@ void TestCollection::characters()
     QCOMPARE(holding, texts);
 }
 
-void TestCollection::notes()
+void TestEmbeddedCollection::notes()
 {
     static const QRegularExpression lineBreak(u"<br>|\r\n"_s);
     int lines = 0, holding = 0;
@@ -614,7 +614,7 @@ void TestCollection::notes()
     QCOMPARE(holding, 352);
 }
 
-void TestCollection::searches_data()
+void TestEmbeddedCollection::searches_data()
 {
     QTest::addColumn<QString>("keyword");
     QTest::addColumn<int>("records");
@@ -631,7 +631,7 @@ void TestCollection::searches_data()
     QTest::newRow("风湿 with one character traditional") << u"风濕"_s << 63;
 }
 
-void TestCollection::searches()
+void TestEmbeddedCollection::searches()
 {
     QFETCH(QString, keyword);
     QFETCH(int, records);
@@ -644,7 +644,7 @@ void TestCollection::searches()
 
 // The collection is written in simplified characters; a reader who writes traditional ones
 // finds the same recipes.
-void TestCollection::searchesInEitherScript_data()
+void TestEmbeddedCollection::searchesInEitherScript_data()
 {
     QTest::addColumn<QString>("simplified");
     QTest::addColumn<QString>("traditional");
@@ -657,7 +657,7 @@ void TestCollection::searchesInEitherScript_data()
     QTest::newRow("人参") << u"人参"_s << u"人參"_s << 108;
 }
 
-void TestCollection::searchesInEitherScript()
+void TestEmbeddedCollection::searchesInEitherScript()
 {
     QFETCH(QString, simplified);
     QFETCH(QString, traditional);
@@ -671,5 +671,5 @@ void TestCollection::searchesInEitherScript()
     }
 }
 
-QTEST_GUILESS_MAIN(TestCollection)
-#include "tst_collection.moc"
+QTEST_GUILESS_MAIN(TestEmbeddedCollection)
+#include "tst_embeddedcollection.moc"

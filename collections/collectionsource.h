@@ -10,7 +10,7 @@
 // is NULL. Ids are whole numbers in decimal, strictly ascending, so the file order is the table
 // order.
 
-// Throws StoreError naming the line for anything that is not exactly that.
+// Throws CollectionError naming the line for anything that is not exactly that.
 QList<Recipe> parseCollectionSource(const QByteArray &source);
 
 QByteArray formatCollectionSource(const QList<Recipe> &recipes);
