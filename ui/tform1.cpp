@@ -6,11 +6,13 @@
 #include "messagebox.h"
 #include "recipequeries.h"
 #include "recipetext.h"
+#include "textzoom.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -65,6 +67,9 @@ TForm1::TForm1(const CollectionFile &collectionFile, QWidget *parent)
     showDesignedLooks();
     ui->DBGrid1->setDataSource(&DataSource1);
     connectHandlers();
+    m_paneActions += (new TextZoom(ui->Memo_Info, ui->DBGrid1, this))->actions();
+    ui->Memo_Info->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->Memo_Info, &QWidget::customContextMenuRequested, this, &TForm1::showPaneMenu);
 
     FormCreate(collectionFile);
 }
@@ -352,4 +357,12 @@ void TForm1::arrangeColumns()
 void TForm1::setStatusText(const QString &text)
 {
     m_statusPanels[0]->setText(text);
+}
+
+void TForm1::showPaneMenu(const QPoint &pos)
+{
+    const std::unique_ptr<QMenu> menu(ui->Memo_Info->createStandardContextMenu(pos));
+    menu->addSeparator();
+    menu->addActions(m_paneActions);
+    menu->exec(ui->Memo_Info->viewport()->mapToGlobal(pos));
 }
