@@ -6,6 +6,7 @@
 #include "messagebox.h"
 #include "recipequeries.h"
 #include "recipetext.h"
+#include "screenfit.h"
 #include "textzoom.h"
 
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QMenu>
-#include <QScreen>
 #include <QScrollBar>
 
 namespace {
@@ -59,9 +59,8 @@ TForm1::TForm1(const CollectionFile &collectionFile, QWidget *parent)
         | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     ui->setupUi(this);
     setAttribute(Qt::WA_StyledBackground); // so that a style sheet can colour the window
-    setFixedSize(kClientSize);
+    new ScreenFit(this, kClientSize); // centres the window when it is shown
     setWindowIcon(embeddedIcon({QStringLiteral("form-icon-32"), QStringLiteral("form-icon-48")}));
-    move(screen()->availableGeometry().center() - rect().center());
 
     addStatusPanels();
     showDesignedLooks();
