@@ -1,6 +1,8 @@
 // The reader's text size: the pane's and the list's text in steps, by keys, by Ctrl and the wheel
 // over the pane and from the pane's menu; the rest of the window as designed.
 #include "recipequeries.h"
+#include "startup.h"
+#include "support/lookguard.h"
 #include "support/testmain.h"
 #include "support/windowfixture.h"
 
@@ -23,6 +25,22 @@ int pixelSize(QWidget *widget)
     return widget->font().pixelSize();
 }
 
+// How many pixel rows of the widget's picture hold dark ink: the height of the text it draws.
+int inkHeight(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage();
+    int rows = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 96) {
+                ++rows;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
 // The text position of the first character on the pane's top line.
 int topLineStart(QPlainTextEdit *pane)
 {
@@ -40,6 +58,7 @@ class TestZoom final : public WindowTest
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void steps_data();
     void steps();
     void keepsWhatIsShown_data();
@@ -49,7 +68,15 @@ private slots:
 
 private:
     void showLongestRecipe();
+
+    LookGuard m_plain;
 };
+
+// Under the program's own look, whose style sheet takes part in choosing each control's font.
+void TestZoom::initTestCase()
+{
+    applyApplicationLook();
+}
 
 void TestZoom::steps_data()
 {
@@ -111,6 +138,7 @@ void TestZoom::steps()
     const int designedRow = grid->rowHeight(0);
     const int designedTitleRow = grid->horizontalHeader()->height();
 
+    const int designedTitleInk = inkHeight(grid->horizontalHeader()->viewport());
     QWidget *focused = m_ui->control(focus);
     focused->setFocus();
     keys.simulate(focused);
@@ -130,6 +158,9 @@ void TestZoom::steps()
         QVERIFY(grid->horizontalHeader()->height() > designedTitleRow);
     }
     QVERIFY(grid->rowHeight(0) >= grid->fontMetrics().height());
+    // The title row draws its caption at that size too.
+    const int titleInk = inkHeight(grid->horizontalHeader()->viewport());
+    QVERIFY(pixels == kDesigned ? titleInk == designedTitleInk : titleInk > designedTitleInk);
     QCOMPARE(grid->verticalHeader()->sectionSize(0), grid->rowHeight(0));
     // The rest keeps the designed look, the row marker in its 11 px column too.
     for (QWidget *designed : {m_ui->control(QStringLiteral("searchkeyword")),
@@ -140,6 +171,11 @@ void TestZoom::steps()
     // No key reached the control as typing.
     QCOMPARE(m_ui->searchBox()->text(), QStringLiteral("请输入搜索关键词"));
     QVERIFY(!m_ui->editor());
+    // A title is edited at the size it is shown.
+    m_ui->clickTitle(1);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QVERIFY(m_ui->editor());
+    QCOMPARE(pixelSize(m_ui->editor()), pixels);
 }
 
 void TestZoom::showLongestRecipe()

@@ -129,8 +129,14 @@ void DBGrid::fitRowsToFont()
 void DBGrid::changeEvent(QEvent *event)
 {
     QTableView::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        fitRowsToFont();
+    if (event->type() != QEvent::FontChange)
+        return;
+    // Under a style sheet a font is not handed on to the children: the cells' editors are made
+    // in the viewport, and the title row paints with its viewport's font.
+    for (QWidget *part :
+        {viewport(), static_cast<QWidget *>(horizontalHeader()), horizontalHeader()->viewport()})
+        part->setFont(font());
+    fitRowsToFont();
 }
 
 void DBGrid::setDataSource(DataSource *dataSource)

@@ -43,6 +43,9 @@ ScreenFit::ScreenFit(QWidget *window, QSize designed)
 {
     window->setFixedSize(designed);
     window->installEventFilter(this);
+    // Before the window exists a move places its frame, as the window manager will draw it.
+    fit();
+    place(true);
     // Tab, a shortcut or a screen reader may take the focus to a control scrolled out of view.
     // The whole control where it fits, not only its cursor as QScrollArea would show it.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
@@ -58,21 +61,26 @@ ScreenFit::ScreenFit(QWidget *window, QSize designed)
 
 bool ScreenFit::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_window)
-        return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::Show:
-        if (!m_shown) {
+        if (watched == m_window && !m_shown) {
             m_shown = true;
-            connect(m_window->windowHandle(), &QWindow::screenChanged, this, &ScreenFit::fit);
-            fit();
-            placeInside(true);
+            QWindow *handle = m_window->windowHandle();
+            connect(handle, &QWindow::screenChanged, this, &ScreenFit::fit);
+            handle->installEventFilter(this);
+            // Shown on another screen than the one it was made for: centred on that one.
+            if (m_window->screen() != m_centredOn) {
+                fit();
+                place(true);
+            }
         }
         break;
-    // Under X the frame is known once the window manager has framed the window, which moves it.
+    // Under X the frame is known once the window manager has framed the window, before it
+    // is first exposed; and the frame may change as the window moves.
+    case QEvent::Expose:
     case QEvent::Move: fit(); break;
     case QEvent::Resize:
-        if (m_scrollArea)
+        if (watched == m_window && m_scrollArea)
             m_scrollArea->setGeometry(m_window->rect());
         break;
     default: break;
@@ -99,8 +107,6 @@ void ScreenFit::watch(QScreen *screen)
 
 void ScreenFit::fit()
 {
-    if (!m_shown)
-        return;
     watch(m_window->screen());
     const QSize room = m_screen->availableGeometry().size().shrunkBy(frameMargins());
     // The bar is only measured where the designed window does not fit.
@@ -116,7 +122,7 @@ void ScreenFit::fit()
         scroll(fitting);
     else
         unscroll();
-    placeInside(false);
+    place(false);
 }
 
 void ScreenFit::scroll(const ScreenFitting &fitting)
@@ -174,10 +180,13 @@ void ScreenFit::unscroll()
     m_window->setFixedSize(m_designed);
 }
 
-// The whole frame inside the screen's available area, so that the title bar can be reached.
-void ScreenFit::placeInside(bool centred)
+// Centred as designed; else, or after a change of size, the whole frame inside the screen's
+// available area, so that the title bar can be reached.
+void ScreenFit::place(bool centred)
 {
     const QRect area = m_screen->availableGeometry();
+    if (centred)
+        m_centredOn = m_screen;
     if (!m_fitting.scrolls && centred) {
         m_window->move(area.center() - m_window->rect().center());
         return;

@@ -48,7 +48,7 @@ private:
     void watch(QScreen *screen);
     void scroll(const ScreenFitting &fitting);
     void unscroll();
-    void placeInside(bool centred);
+    void place(bool centred);
     QMargins frameMargins() const;
 
     QWidget *const m_window;
@@ -56,5 +56,6 @@ private:
     ScreenFitting m_fitting;
     QScrollArea *m_scrollArea = nullptr;
     QPointer<QScreen> m_screen;
+    QPointer<QScreen> m_centredOn;
     bool m_shown = false;
 };

@@ -59,7 +59,7 @@ TForm1::TForm1(const CollectionFile &collectionFile, QWidget *parent)
         | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     ui->setupUi(this);
     setAttribute(Qt::WA_StyledBackground); // so that a style sheet can colour the window
-    new ScreenFit(this, kClientSize); // centres the window when it is shown
+    new ScreenFit(this, kClientSize);
     setWindowIcon(embeddedIcon({QStringLiteral("form-icon-32"), QStringLiteral("form-icon-48")}));
 
     addStatusPanels();
