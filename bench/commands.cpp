@@ -293,6 +293,31 @@ public:
         }
     }
 
+    // A step of the text size with a recipe shown, until the list has painted it: in and out
+    // again, at the top of the list.
+    void zoom()
+    {
+        list();
+        m_grid->scrollToTop();
+        QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {},
+            m_grid->visualRect(m_grid->model()->index(1, RecipeColumn::Title)).center());
+        m_panePaint.wait();
+        const int designed = m_pane->font().pixelSize();
+        for (int run = warmUps(); run < m_runs; ++run) {
+            for (const Qt::Key key : {Qt::Key_Equal, Qt::Key_Minus}) {
+                const auto start = Clock::now();
+                QTest::keyClick(m_grid, key, Qt::ControlModifier);
+                m_gridPaint.wait();
+                const double program = msSince(start);
+                if ((m_pane->font().pixelSize() > designed) != (key == Qt::Key_Equal)
+                    || m_grid->font().pixelSize() != m_pane->font().pixelSize())
+                    fail(QStringLiteral("a zoom step did not change the text size"));
+                if (run >= 0)
+                    print("zoom-step", program);
+            }
+        }
+    }
+
     // PageDown from the first row to the last, each step until it is painted.
     void paging()
     {
@@ -376,6 +401,7 @@ int main(int argc, char *argv[])
         bench.search("search-traditional", QString::fromUtf8(kTraditionalKeyword));
         bench.showRecipe();
         bench.listing();
+        bench.zoom();
         bench.paging();
     }
     return 0;

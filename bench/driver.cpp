@@ -66,8 +66,22 @@ long long monotonicNs()
 
 // Runs the program to its end and returns what it printed; startNs is taken just before it is
 // spawned. A program that stays silent for too long is killed: nothing may hang a bench run.
-std::string run(const std::vector<std::string> &command, long long *startNs = nullptr)
+// With a platform, the program runs on that Qt platform instead of the bench's.
+std::string run(const std::vector<std::string> &command, long long *startNs = nullptr,
+    const std::string &platform = {})
 {
+    std::vector<std::string> settings;
+    for (char **entry = environ; *entry; ++entry) {
+        if (platform.empty() || std::strncmp(*entry, "QT_QPA_PLATFORM=", 16) != 0)
+            settings.emplace_back(*entry);
+    }
+    if (!platform.empty())
+        settings.push_back("QT_QPA_PLATFORM=" + platform);
+    std::vector<char *> environment;
+    for (std::string &setting : settings)
+        environment.push_back(setting.data());
+    environment.push_back(nullptr);
+
     int out[2];
     if (pipe(out) != 0)
         fail(std::strerror(errno));
@@ -86,7 +100,8 @@ std::string run(const std::vector<std::string> &command, long long *startNs = nu
     if (startNs)
         *startNs = monotonicNs();
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned
+        = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (spawned != 0)
@@ -127,10 +142,10 @@ struct Start
     double mb;
 };
 
-Start start(const std::vector<std::string> &command)
+Start start(const std::vector<std::string> &command, const std::string &platform = {})
 {
     long long startNs = 0;
-    const std::string report = run(command, &startNs);
+    const std::string report = run(command, &startNs, platform);
     long long shownNs = 0;
     long rssKb = 0;
     if (std::sscanf(report.c_str(), "%lld %ld", &shownNs, &rssKb) != 2 || rssKb <= 0)
@@ -148,15 +163,27 @@ void runShuffled(std::vector<std::function<void()>> steps)
         step();
 }
 
-// The bare windows' runs are the baseline of both collections' start-ups.
+// A laptop's screen, 1366×768 at 125 %, less a 40-pixel panel: the window does not fit there.
+std::string laptopScreen()
+{
+    const std::string file = scratchDir + "/laptop.json";
+    std::ofstream(file) << R"({"screens": [{"name": "laptop", "width": 1366, "height": 728, )"
+                        << R"("logicalDpi": 120}]})";
+    return "offscreen:configfile=" + file;
+}
+
+// The bare windows' runs are the baseline of both collections' start-ups; the start-up where the
+// window fits, the bench's screen, that of the start-up where it does not.
 void measureStartUps(int runs, Figures &small, Figures &large)
 {
+    const std::string laptop = laptopScreen();
     std::string screenText = run({BENCH_STARTUP, "--texts"});
     if (!screenText.empty() && screenText.back() == '\n')
         screenText.pop_back();
     const int warmUps = runs > 1 ? 1 : 0;
     for (int i = 0; i < warmUps + runs; ++i) {
-        Start bare {}, bareText {}, bareTitles {}, bareScreen {}, program {}, programLarge {};
+        Start bare {}, bareText {}, bareTitles {}, bareScreen {}, program {}, programLarge {},
+            programLaptop {};
         runShuffled({[&] { bare = start({BENCH_STARTUP_BARE}); },
             [&] {
                 bareText = start({BENCH_STARTUP_BARE, "--text"});
@@ -168,6 +195,7 @@ void measureStartUps(int runs, Figures &small, Figures &large)
                 bareScreen = start({BENCH_STARTUP_BARE, "--screen", screenText});
             },
             [&] { program = start({BENCH_STARTUP}); },
+            [&] { programLaptop = start({BENCH_STARTUP}, laptop); },
             [&] {
                 programLarge = start({BENCH_STARTUP_LARGE});
             }});
@@ -177,6 +205,7 @@ void measureStartUps(int runs, Figures &small, Figures &large)
         small["startup-text"].push_back({program.ms, bareText.ms});
         small["startup-titles"].push_back({program.ms, bareTitles.ms});
         small["startup-screen"].push_back({program.ms, bareScreen.ms});
+        small["startup-laptop"].push_back({programLaptop.ms, program.ms});
         small["rss"].push_back({program.mb, bare.mb});
         small["rss-text"].push_back({program.mb, bareText.mb});
         small["rss-titles"].push_back({program.mb, bareTitles.mb});
@@ -389,6 +418,7 @@ std::vector<Row> withCommandRows(std::vector<Row> rows, const Target &searchTarg
             {miss + handlerOnly, "search-miss-handler", statement},
             {"Show a recipe (click to text)", "show", "setPlainText"},
             {"Listing (刷新)", "listing", "listing query"},
+            {"Zoom a step (Ctrl+=, Ctrl+-)", "zoom-step", nullptr, msAtMost(16)},
             {"Paging, worst step", "paging-worst", nullptr, msAtMost(16)},
             {"Paging, median step", "paging-median", nullptr}});
     return rows;
@@ -455,6 +485,7 @@ int main(int argc, char *argv[])
     scratchDir = dir;
     setenv("TMPDIR", dir, 1);
     setenv("XDG_RUNTIME_DIR", dir, 1);
+    // Its one screen, 800×800, holds the designed window: the start-ups are those of today.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     Figures small, large, files;
@@ -476,6 +507,8 @@ int main(int argc, char *argv[])
                     "bare window with the first screen's text"},
                 {"Start-up to the shown window", "startup", "bare window"},
                 {"Start-up to the shown window", "startup-text", "bare window with Chinese text"},
+                {"Start-up on 1366×768 at 125 % with a panel (scroll area)", "startup-laptop",
+                    "start-up where the window fits"},
                 {"Peak RSS at start-up", "rss-titles", "bare window with the first titles",
                     Target {"≤ baseline + 6 MB",
                         [](const Medians &m) {

@@ -95,9 +95,8 @@ void TForm1::addStatusPanels()
 // sizes, the shortcuts' green.
 void TForm1::showDesignedLooks()
 {
-    // An icon picks the banner drawn for the screen's pixel ratio.
     ui->Image1->setPixmap(
-        embeddedIcon({QStringLiteral("banner")}).pixmap(ui->Image1->size(), devicePixelRatio()));
+        embeddedPicture(QStringLiteral("banner"), ui->Image1->size(), devicePixelRatio()));
     releaseEmbeddedPictures();
     fitLabelsToText(ui->TabSheet1);
     for (QLabel *shortcut :
