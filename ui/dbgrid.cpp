@@ -120,8 +120,13 @@ DBGrid::DBGrid(QWidget *parent)
 void DBGrid::fitRowsToFont()
 {
     const int rowHeight = fontMetrics().height() + kRowPadding;
-    verticalHeader()->setMinimumSectionSize(rowHeight);
-    verticalHeader()->setDefaultSectionSize(rowHeight);
+    QHeaderView *rows = verticalHeader();
+    // The minimum goes down first and up last: one above a row's height resizes the rows one by
+    // one, which takes seconds at 100,000 rows.
+    if (rowHeight < rows->minimumSectionSize())
+        rows->setMinimumSectionSize(rowHeight);
+    rows->setDefaultSectionSize(rowHeight);
+    rows->setMinimumSectionSize(rowHeight);
     static_cast<FixedHeader *>(horizontalHeader())
         ->setDepth(fontMetrics().height() + kTitlePadding);
 }
