@@ -3,6 +3,7 @@
 // controls in a scroll area.
 #include "support/testenv.h"
 #include "support/testmain.h"
+#include "support/windowdriver.h"
 #include "tform1.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <QWindow>
 
@@ -51,6 +53,18 @@ void scrollToShow(QScrollArea *area, QWidget *control)
         std::min(place.top(), place.top() + place.height() - view.height()));
 }
 
+// The named controls in the order Tab takes them.
+QStringList focusChain(QWidget &window)
+{
+    QStringList chain;
+    for (QWidget *w = window.nextInFocusChain(); w != &window; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty()
+            && !w->objectName().startsWith(u"qt_"))
+            chain.append(w->objectName());
+    }
+    return chain;
+}
+
 QImage picture(QWidget &window)
 {
     return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -70,6 +84,7 @@ private slots:
 
 private:
     QImage m_designedPicture;
+    QStringList m_designedChain;
 };
 
 void TestScreenFit::initTestCase()
@@ -81,6 +96,7 @@ void TestScreenFit::initTestCase()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     m_designedPicture = picture(window);
+    m_designedChain = focusChain(window);
 }
 
 void TestScreenFit::screens_data()
@@ -145,6 +161,7 @@ void TestScreenFit::screens()
     QCOMPARE(area1->horizontalScrollBar()->isVisible(), acrossBar);
     QVERIFY(area1->verticalScrollBar()->isVisible());
     QCOMPARE(area1->widget()->size(), kDesigned);
+    QCOMPARE(focusChain(window), m_designedChain);
 
     // Each control can be brought into view, and a control that takes the focus comes into view.
     window.activateWindow();
@@ -167,6 +184,19 @@ void TestScreenFit::screens()
         isInView(window.findChild<QWidget *>(QStringLiteral("StatusPanel0")), area1->viewport()));
     QCOMPARE(window.findChild<QLabel *>(QStringLiteral("StatusPanel0"))->text(),
         QStringLiteral("共955条信息"));
+
+    // The wheel over the list still moves its row and does not scroll the window.
+    auto *grid = window.findChild<QTableView *>(QStringLiteral("DBGrid1"));
+    const int scrolled = area1->verticalScrollBar()->value();
+    const int row = grid->currentIndex().row();
+    WindowDriver::wheel(grid->viewport(), {0, -120});
+    QCOMPARE(grid->currentIndex().row(), row + 1);
+    QCOMPARE(area1->verticalScrollBar()->value(), scrolled);
+
+    // Made as large as it may be, it shows the whole window.
+    window.resize(window.maximumSize());
+    QCOMPARE(area1->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(area1->horizontalScrollBar()->maximum(), 0);
 }
 
 // The rule follows the window to another screen, both ways.
