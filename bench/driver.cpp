@@ -163,27 +163,30 @@ void runShuffled(std::vector<std::function<void()>> steps)
         step();
 }
 
-// A laptop's screen, 1366×768 at 125 %, less a 40-pixel panel: the window does not fit there.
-std::string laptopScreen()
+// One offscreen screen at 125 % of that many pixels: 1366×768 less a 40-pixel panel, where the
+// window does not fit, or 1920×1080, where it does.
+std::string screenAt125(int width, int height)
 {
-    const std::string file = scratchDir + "/laptop.json";
-    std::ofstream(file) << R"({"screens": [{"name": "laptop", "width": 1366, "height": 728, )"
-                        << R"("logicalDpi": 120}]})";
+    const std::string file
+        = scratchDir + "/screen-" + std::to_string(width) + "x" + std::to_string(height) + ".json";
+    std::ofstream(file) << R"({"screens": [{"name": "screen", "width": )" << width
+                        << R"(, "height": )" << height << R"(, "logicalDpi": 120}]})";
     return "offscreen:configfile=" + file;
 }
 
 // The bare windows' runs are the baseline of both collections' start-ups; the start-up where the
-// window fits, the bench's screen, that of the start-up where it does not.
+// window fits at 125 % that of the start-up at that scale where it does not.
 void measureStartUps(int runs, Figures &small, Figures &large)
 {
-    const std::string laptop = laptopScreen();
+    const std::string laptop = screenAt125(1366, 728);
+    const std::string fullHd = screenAt125(1920, 1080);
     std::string screenText = run({BENCH_STARTUP, "--texts"});
     if (!screenText.empty() && screenText.back() == '\n')
         screenText.pop_back();
     const int warmUps = runs > 1 ? 1 : 0;
     for (int i = 0; i < warmUps + runs; ++i) {
         Start bare {}, bareText {}, bareTitles {}, bareScreen {}, program {}, programLarge {},
-            programLaptop {};
+            programLaptop {}, programFullHd {};
         runShuffled({[&] { bare = start({BENCH_STARTUP_BARE}); },
             [&] {
                 bareText = start({BENCH_STARTUP_BARE, "--text"});
@@ -196,6 +199,7 @@ void measureStartUps(int runs, Figures &small, Figures &large)
             },
             [&] { program = start({BENCH_STARTUP}); },
             [&] { programLaptop = start({BENCH_STARTUP}, laptop); },
+            [&] { programFullHd = start({BENCH_STARTUP}, fullHd); },
             [&] {
                 programLarge = start({BENCH_STARTUP_LARGE});
             }});
@@ -205,7 +209,7 @@ void measureStartUps(int runs, Figures &small, Figures &large)
         small["startup-text"].push_back({program.ms, bareText.ms});
         small["startup-titles"].push_back({program.ms, bareTitles.ms});
         small["startup-screen"].push_back({program.ms, bareScreen.ms});
-        small["startup-laptop"].push_back({programLaptop.ms, program.ms});
+        small["startup-laptop"].push_back({programLaptop.ms, programFullHd.ms});
         small["rss"].push_back({program.mb, bare.mb});
         small["rss-text"].push_back({program.mb, bareText.mb});
         small["rss-titles"].push_back({program.mb, bareTitles.mb});
@@ -508,7 +512,7 @@ int main(int argc, char *argv[])
                 {"Start-up to the shown window", "startup", "bare window"},
                 {"Start-up to the shown window", "startup-text", "bare window with Chinese text"},
                 {"Start-up on 1366×768 at 125 % with a panel (scroll area)", "startup-laptop",
-                    "start-up where the window fits"},
+                    "on 1920×1080 at 125 %, where it fits"},
                 {"Peak RSS at start-up", "rss-titles", "bare window with the first titles",
                     Target {"≤ baseline + 6 MB",
                         [](const Medians &m) {
