@@ -12,6 +12,7 @@
 #include "support/messageboxcloser.h"
 #include "tform1.h"
 
+#include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -189,6 +190,8 @@ public:
         , m_grid(control<QTableView>(form, "DBGrid1"))
         , m_status(control<QLabel>(form, "StatusPanel0"))
         , m_pane(control<QPlainTextEdit>(form, "Memo_Info"))
+        , m_zoomIn(form.findChild<QAction *>(QStringLiteral("Action_ZoomIn")))
+        , m_zoomOut(form.findChild<QAction *>(QStringLiteral("Action_ZoomOut")))
         , m_gridPaint(m_grid->viewport())
         , m_panePaint(m_pane->viewport())
     {
@@ -199,6 +202,8 @@ public:
         if (opened != SQLITE_OK)
             fail(QString::fromUtf8(sqlite3_errmsg(db)));
         registerRecipeContains(db);
+        if (!m_zoomIn || !m_zoomOut)
+            fail(QStringLiteral("the window has no zoom actions"));
         m_records = bareQuery(m_db.get(), listingStatement());
         m_texts = textsOf(db);
     }
@@ -293,6 +298,32 @@ public:
         }
     }
 
+    // A step of the text size with a recipe shown, until the list has painted it: in and out
+    // again, at the top of the list. The window's actions, as their keys and the pane's menu
+    // run them.
+    void zoom()
+    {
+        list();
+        m_grid->scrollToTop();
+        QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {},
+            m_grid->visualRect(m_grid->model()->index(1, RecipeColumn::Title)).center());
+        m_panePaint.wait();
+        const int designed = m_pane->font().pixelSize();
+        for (int run = warmUps(); run < m_runs; ++run) {
+            for (QAction *step : {m_zoomIn, m_zoomOut}) {
+                const auto start = Clock::now();
+                step->trigger();
+                m_gridPaint.wait();
+                const double program = msSince(start);
+                if ((m_pane->font().pixelSize() > designed) != (step == m_zoomIn)
+                    || m_grid->font().pixelSize() != m_pane->font().pixelSize())
+                    fail(QStringLiteral("a zoom step did not change the text size"));
+                if (run >= 0)
+                    print("zoom-step", program);
+            }
+        }
+    }
+
     // PageDown from the first row to the last, each step until it is painted.
     void paging()
     {
@@ -341,6 +372,8 @@ private:
     QTableView *const m_grid;
     QLabel *const m_status;
     QPlainTextEdit *const m_pane;
+    QAction *const m_zoomIn;
+    QAction *const m_zoomOut;
     PaintWatch m_gridPaint;
     PaintWatch m_panePaint;
     std::unique_ptr<sqlite3, int (*)(sqlite3 *)> m_db {nullptr, sqlite3_close};
@@ -376,6 +409,7 @@ int main(int argc, char *argv[])
         bench.search("search-traditional", QString::fromUtf8(kTraditionalKeyword));
         bench.showRecipe();
         bench.listing();
+        bench.zoom();
         bench.paging();
     }
     return 0;

@@ -66,8 +66,22 @@ long long monotonicNs()
 
 // Runs the program to its end and returns what it printed; startNs is taken just before it is
 // spawned. A program that stays silent for too long is killed: nothing may hang a bench run.
-std::string run(const std::vector<std::string> &command, long long *startNs = nullptr)
+// With a platform, the program runs on that Qt platform instead of the bench's.
+std::string run(const std::vector<std::string> &command, long long *startNs = nullptr,
+    const std::string &platform = {})
 {
+    std::vector<std::string> settings;
+    for (char **entry = environ; *entry; ++entry) {
+        if (platform.empty() || std::strncmp(*entry, "QT_QPA_PLATFORM=", 16) != 0)
+            settings.emplace_back(*entry);
+    }
+    if (!platform.empty())
+        settings.push_back("QT_QPA_PLATFORM=" + platform);
+    std::vector<char *> environment;
+    for (std::string &setting : settings)
+        environment.push_back(setting.data());
+    environment.push_back(nullptr);
+
     int out[2];
     if (pipe(out) != 0)
         fail(std::strerror(errno));
@@ -86,7 +100,8 @@ std::string run(const std::vector<std::string> &command, long long *startNs = nu
     if (startNs)
         *startNs = monotonicNs();
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned
+        = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (spawned != 0)
@@ -127,10 +142,10 @@ struct Start
     double mb;
 };
 
-Start start(const std::vector<std::string> &command)
+Start start(const std::vector<std::string> &command, const std::string &platform = {})
 {
     long long startNs = 0;
-    const std::string report = run(command, &startNs);
+    const std::string report = run(command, &startNs, platform);
     long long shownNs = 0;
     long rssKb = 0;
     if (std::sscanf(report.c_str(), "%lld %ld", &shownNs, &rssKb) != 2 || rssKb <= 0)
@@ -148,20 +163,37 @@ void runShuffled(std::vector<std::function<void()>> steps)
         step();
 }
 
-// The window with no collection is the baseline of both collections' start-ups.
+// One offscreen screen at 125 % of that many pixels: 1366×768 less a 40-pixel panel, where the
+// window does not fit, or 1920×1080, where it does.
+std::string screenAt125(int width, int height)
+{
+    const std::string file
+        = scratchDir + "/screen-" + std::to_string(width) + "x" + std::to_string(height) + ".json";
+    std::ofstream(file) << R"({"screens": [{"name": "screen", "width": )" << width
+                        << R"(, "height": )" << height << R"(, "logicalDpi": 120}]})";
+    return "offscreen:configfile=" + file;
+}
+
+// The window with no collection is the baseline of both collections' start-ups; the start-up where
+// the window fits at 125 % that of the start-up at that scale where it does not.
 void measureStartUps(int runs, Figures &small, Figures &large)
 {
+    const std::string laptop = screenAt125(1366, 728);
+    const std::string fullHd = screenAt125(1920, 1080);
     const int warmUps = runs > 1 ? 1 : 0;
     for (int i = 0; i < warmUps + runs; ++i) {
-        Start noCollection {}, program {}, programLarge {};
+        Start noCollection {}, program {}, programLarge {}, programLaptop {}, programFullHd {};
         runShuffled({[&] { noCollection = start({BENCH_STARTUP_NO_COLLECTION}); },
             [&] { program = start({BENCH_STARTUP}); },
+            [&] { programLaptop = start({BENCH_STARTUP}, laptop); },
+            [&] { programFullHd = start({BENCH_STARTUP}, fullHd); },
             [&] {
                 programLarge = start({BENCH_STARTUP_LARGE});
             }});
         if (i < warmUps)
             continue;
         small["startup"].push_back({program.ms, noCollection.ms});
+        small["startup-laptop"].push_back({programLaptop.ms, programFullHd.ms});
         small["rss"].push_back({program.mb, noCollection.mb});
         large["startup"].push_back({programLarge.ms, noCollection.ms});
         large["rss"].push_back({programLarge.mb, noCollection.mb});
@@ -371,6 +403,7 @@ std::vector<Row> withCommandRows(std::vector<Row> rows, const Target &searchTarg
             {miss + handlerOnly, "search-miss-handler", statement},
             {"Show a recipe (click to text)", "show", "setPlainText"},
             {"Listing (刷新)", "listing", "listing query"},
+            {"Zoom a step (Ctrl+=, Ctrl+-)", "zoom-step", nullptr, msAtMost(16)},
             {"Paging, worst step", "paging-worst", nullptr, msAtMost(16)},
             {"Paging, median step", "paging-median", nullptr}});
     return rows;
@@ -437,6 +470,7 @@ int main(int argc, char *argv[])
     scratchDir = dir;
     setenv("TMPDIR", dir, 1);
     setenv("XDG_RUNTIME_DIR", dir, 1);
+    // Its one screen, 800×800, holds the designed window: the start-ups are those of today.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     Figures small, large, files;
@@ -454,6 +488,8 @@ int main(int argc, char *argv[])
     appendRows(table, "Shipped collection, 955 records:", small,
         withCommandRows(
             {{"Start-up to the shown window", "startup", noCollection, ratioAtMost(1.1)},
+                {"Start-up on 1366×768 at 125 % with a panel (scroll area)", "startup-laptop",
+                    "on 1920×1080 at 125 %, where it fits"},
                 {"Peak RSS at start-up", "rss", noCollection,
                     Target {"≤ baseline + 2 MB",
                         [](const Medians &m) {

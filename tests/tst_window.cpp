@@ -293,33 +293,45 @@ void TestWindow::windowFrame()
     QCOMPARE(source->dataSet()->connection()->objectName(), QStringLiteral("ADOConnection1"));
 }
 
-// Run once as it is and once on a screen scaled to 200 % (tst_window_scaled): the banner and the
-// window's and the application's icons are the pictures drawn for the screen's pixel ratio, not
-// the 100 % ones enlarged, and the pixels the program carries are those of the drawn pictures.
+// Run at 100 % and again at 125, 150, 175 and 200 % (tst_window_scaled_*): the banner and the
+// window's and the application's icons are the pictures drawn for the nearest pixel ratio, 1 or
+// 2, never the 100 % ones enlarged, and the pixels the program carries are those of the drawn
+// pictures. Between the two the banner is made as large as the screen's pixels, so that the
+// painter does not stretch it.
 void TestWindow::picturesForThePixelRatio()
 {
     ScopedTempDir tmp;
     TForm1 window;
     const qreal ratio = window.devicePixelRatio();
     QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble());
-    const QString suffix = ratio == 2 ? QStringLiteral("@2x.png") : QStringLiteral(".png");
-    const auto picture = [&](const QString &name) {
-        const QImage drawn(QStringLiteral(FANGXIA_PICTURES "/") + name + suffix);
-        return drawn.convertToFormat(QImage::Format_ARGB32);
-    };
+    const qreal drawnFor = ratio >= 1.5 ? 2 : 1;
+    const QString suffix = drawnFor == 2 ? QStringLiteral("@2x.png") : QStringLiteral(".png");
     const auto shown = [](const QPixmap &pixmap) {
-        return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        image.setDevicePixelRatio(1);
+        return image;
+    };
+    // As the program carries it: premultiplied.
+    const auto drawn = [&](const QString &name) {
+        return QPixmap::fromImage(QImage(QStringLiteral(FANGXIA_PICTURES "/") + name + suffix)
+                                      .convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    };
+    const auto picture = [&](const QString &name) {
+        return shown(drawn(name));
     };
 
     const QPixmap banner = child<QLabel>(window, QStringLiteral("Image1"))->pixmap();
     QCOMPARE(banner.devicePixelRatio(), ratio);
-    QCOMPARE(shown(banner), picture("banner"));
+    QCOMPARE(banner.size(), (QSizeF(665, 130) * ratio).toSize());
+    QCOMPARE(shown(banner),
+        shown(drawn("banner").scaled(
+            banner.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     for (const int size : {32, 48}) {
-        QCOMPARE(shown(window.windowIcon().pixmap(QSize(size, size), ratio)),
+        QCOMPARE(shown(window.windowIcon().pixmap(QSize(size, size), drawnFor)),
             picture(QStringLiteral("form-icon-%1").arg(size)));
     }
     for (const int size : {16, 32}) {
-        QCOMPARE(shown(QApplication::windowIcon().pixmap(QSize(size, size), ratio)),
+        QCOMPARE(shown(QApplication::windowIcon().pixmap(QSize(size, size), drawnFor)),
             picture(QStringLiteral("app-icon-%1").arg(size)));
     }
 }

@@ -34,6 +34,12 @@ public:
         setHighlightSections(orientation == Qt::Vertical);
     }
 
+    void setDepth(int depth)
+    {
+        m_depth = depth;
+        updateGeometry();
+    }
+
     QSize sizeHint() const override
     {
         return orientation() == Qt::Vertical ? QSize(m_depth, defaultSectionSize())
@@ -54,7 +60,7 @@ protected:
     }
 
 private:
-    const int m_depth;
+    int m_depth;
 };
 
 // Hands on the row of a cell that is selected from outside the grid. The grid itself clears
@@ -95,20 +101,47 @@ DBGrid::DBGrid(QWidget *parent)
     // A wide column scrolls by pixels, so that the one visible column can be scrolled at all.
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
-    // Rows as tall as a line of the grid's font and no taller; all the same height, which
-    // also spares the view from measuring rows.
-    const int rowHeight = fontMetrics().height() + kRowPadding;
     QHeaderView *indicator = new FixedHeader(Qt::Vertical, kIndicatorWidth, this);
     setVerticalHeader(indicator);
     indicator->setSectionResizeMode(QHeaderView::Fixed);
-    indicator->setMinimumSectionSize(rowHeight);
-    indicator->setDefaultSectionSize(rowHeight);
     indicator->setFixedWidth(kIndicatorWidth);
     indicator->setDefaultAlignment(Qt::AlignCenter);
-    QHeaderView *titles
-        = new FixedHeader(Qt::Horizontal, fontMetrics().height() + kTitlePadding, this);
-    setHorizontalHeader(titles);
-    titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The row marker keeps the form's size whatever the list's text: its column is 11 px wide.
+    QFont marker = indicator->font();
+    marker.setPixelSize(marker.pixelSize());
+    indicator->setFont(marker);
+    setHorizontalHeader(new FixedHeader(Qt::Horizontal, 0, this));
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    fitRowsToFont();
+}
+
+// Rows as tall as a line of the grid's font and no taller; all the same height, which also
+// spares the view from measuring rows. The title row likewise.
+void DBGrid::fitRowsToFont()
+{
+    const int rowHeight = fontMetrics().height() + kRowPadding;
+    QHeaderView *rows = verticalHeader();
+    // The minimum goes down first and up last: one above a row's height resizes the rows one by
+    // one, which takes seconds at 100,000 rows.
+    if (rowHeight < rows->minimumSectionSize())
+        rows->setMinimumSectionSize(rowHeight);
+    rows->setDefaultSectionSize(rowHeight);
+    rows->setMinimumSectionSize(rowHeight);
+    static_cast<FixedHeader *>(horizontalHeader())
+        ->setDepth(fontMetrics().height() + kTitlePadding);
+}
+
+void DBGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() != QEvent::FontChange)
+        return;
+    // Under a style sheet a font is not handed on to the children: the cells' editors are made
+    // in the viewport, and the title row paints with its viewport's font.
+    for (QWidget *part :
+        {viewport(), static_cast<QWidget *>(horizontalHeader()), horizontalHeader()->viewport()})
+        part->setFont(font());
+    fitRowsToFont();
 }
 
 void DBGrid::setDataSource(DataSource *dataSource)

@@ -38,6 +38,7 @@ signals:
     void cellClick(int column);
 
 protected:
+    void changeEvent(QEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -49,6 +50,7 @@ protected:
 
 private:
     AdoQuery *dataSet() const;
+    void fitRowsToFont();
     void followDataSet(int row);
     // The first column from `from` on, going by step, that is not hidden; -1 if none.
     int visibleColumn(int from, int step) const;

@@ -40,3 +40,15 @@ QIcon embeddedIcon(const QStringList &names)
     }
     return icon;
 }
+
+QPixmap embeddedPicture(const QString &name, QSize size, qreal ratio)
+{
+    const bool twice = ratio >= 1.5;
+    QPixmap drawn = embeddedPixmap(twice ? name + QStringLiteral("@2x") : name, twice ? 2 : 1);
+    const QSize pixels = (QSizeF(size) * ratio).toSize();
+    if (drawn.isNull() || drawn.size() == pixels)
+        return drawn;
+    QPixmap scaled = drawn.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(ratio);
+    return scaled;
+}

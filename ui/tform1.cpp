@@ -7,12 +7,14 @@
 #include "messagebox.h"
 #include "recipequeries.h"
 #include "recipetext.h"
+#include "screenfit.h"
+#include "textzoom.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QScreen>
+#include <QMenu>
 #include <QScrollBar>
 
 namespace {
@@ -58,15 +60,17 @@ TForm1::TForm1(const CollectionFile &collectionFile, QWidget *parent)
         | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     ui->setupUi(this);
     setAttribute(Qt::WA_StyledBackground); // so that a style sheet can colour the window
-    setFixedSize(kClientSize);
+    new ScreenFit(this, kClientSize);
     setWindowIcon(embeddedIcon({QStringLiteral("form-icon-32"), QStringLiteral("form-icon-48")}));
-    move(screen()->availableGeometry().center() - rect().center());
 
     addStatusPanels();
     showDesignedLooks();
     makeAboutPage();
     ui->DBGrid1->setDataSource(&DataSource1);
     connectHandlers();
+    m_paneActions += (new TextZoom(ui->Memo_Info, ui->DBGrid1, this))->actions();
+    ui->Memo_Info->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->Memo_Info, &QWidget::customContextMenuRequested, this, &TForm1::showPaneMenu);
 
     FormCreate(collectionFile);
 }
@@ -93,9 +97,8 @@ void TForm1::addStatusPanels()
 // sizes, the shortcuts' green.
 void TForm1::showDesignedLooks()
 {
-    // An icon picks the banner drawn for the screen's pixel ratio.
     ui->Image1->setPixmap(
-        embeddedIcon({QStringLiteral("banner")}).pixmap(ui->Image1->size(), devicePixelRatio()));
+        embeddedPicture(QStringLiteral("banner"), ui->Image1->size(), devicePixelRatio()));
     fitLabelsToText(ui->TabSheet1);
     for (QLabel *shortcut :
         {ui->Label9, ui->Label10, ui->Label11, ui->Label12, ui->Label13, ui->Label14}) {
@@ -363,4 +366,12 @@ void TForm1::arrangeColumns()
 void TForm1::setStatusText(const QString &text)
 {
     m_statusPanels[0]->setText(text);
+}
+
+void TForm1::showPaneMenu(const QPoint &pos)
+{
+    const std::unique_ptr<QMenu> menu(ui->Memo_Info->createStandardContextMenu(pos));
+    menu->addSeparator();
+    menu->addActions(m_paneActions);
+    menu->exec(ui->Memo_Info->viewport()->mapToGlobal(pos));
 }

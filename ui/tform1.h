@@ -5,12 +5,14 @@
 #include "datasource.h"
 #include "workingcopy.h"
 
+#include <QList>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QAction;
 class QLabel;
 class QWheelEvent;
 
@@ -88,6 +90,8 @@ private:
     void searchFor(const QString &keyword);
     void arrangeColumns();
     void setStatusText(const QString &text);
+    // The pane's own edit commands, then the window's commands on the pane.
+    void showPaneMenu(const QPoint &pos);
 
     // Declared first so that it goes last: the connection closes before the copy is deleted.
     WorkingCopy m_workingCopy;
@@ -97,5 +101,6 @@ private:
     std::unique_ptr<Ui::TForm1> ui;
     std::unique_ptr<Ui::AboutPage> m_about;
     QLabel *m_statusPanels[2] = {};
+    QList<QAction *> m_paneActions;
     bool m_collectionRefused = false;
 };

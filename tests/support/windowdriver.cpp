@@ -100,11 +100,12 @@ void WindowDriver::type(QWidget *widget, const QString &text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
-void WindowDriver::wheel(QWidget *target, QPoint angle, Qt::ScrollPhase phase)
+void WindowDriver::wheel(
+    QWidget *target, QPoint angle, Qt::ScrollPhase phase, Qt::KeyboardModifiers modifiers)
 {
     const QPointF at(10, 10);
     QWheelEvent event(
-        at, target->mapToGlobal(at), {}, angle, Qt::NoButton, Qt::NoModifier, phase, false);
+        at, target->mapToGlobal(at), {}, angle, Qt::NoButton, modifiers, phase, false);
     QApplication::sendEvent(target, &event);
 }
 

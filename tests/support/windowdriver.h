@@ -39,7 +39,8 @@ public:
     // Types text into widget key by key, any script, as a keyboard or an input method does.
     static void type(QWidget *widget, const QString &text);
     // A wheel event as a mouse or touchpad sends it, to the widget Qt would deliver it to.
-    static void wheel(QWidget *target, QPoint angle, Qt::ScrollPhase phase = Qt::NoScrollPhase);
+    static void wheel(QWidget *target, QPoint angle, Qt::ScrollPhase phase = Qt::NoScrollPhase,
+        Qt::KeyboardModifiers modifiers = {});
     // Return in a cell editor: the grid takes the value a moment later, as it does in use.
     static void submit(QLineEdit *editor);
     // The cell editor the grid has open, if any.
