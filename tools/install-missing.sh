@@ -6,7 +6,7 @@ set -eu
 if [ "${1:-}" = --build ]; then
     shift
     set -- cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev libgl-dev \
-        mdbtools-dev pkg-config libopencc-dev libopencc-data \
+        mdbtools-dev pkg-config unicode-data libbz2-dev \
         gcc-mingw-w64-x86-64 gcc-mingw-w64-i686 \
         fonts-noto-cjk "$@"
 fi

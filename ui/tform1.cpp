@@ -6,6 +6,7 @@
 #include "messagebox.h"
 #include "recipequeries.h"
 #include "recipetext.h"
+#include "searchmarks.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,6 +14,7 @@
 #include <QDesktopServices>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 
 namespace {
 
@@ -65,6 +67,7 @@ TForm1::TForm1(const CollectionFile &collectionFile, QWidget *parent)
     showDesignedLooks();
     ui->DBGrid1->setDataSource(&DataSource1);
     connectHandlers();
+    addSearchShortcuts();
 
     FormCreate(collectionFile);
 }
@@ -155,6 +158,22 @@ void TForm1::connectHandlers()
     });
 }
 
+void TForm1::addSearchShortcuts()
+{
+    m_marks = std::make_unique<SearchMarks>(ui->Memo_Info);
+    connect(
+        new QShortcut(Qt::Key_F3, this), &QShortcut::activated, this, [this] { m_marks->next(); });
+    connect(new QShortcut(Qt::SHIFT | Qt::Key_F3, this), &QShortcut::activated, this,
+        [this] { m_marks->previous(); });
+    for (const QKeySequence &keys :
+        {QKeySequence(QKeySequence::Find), QKeySequence(Qt::CTRL | Qt::Key_L)}) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] {
+            ui->searchkeyword->setFocus(Qt::ShortcutFocusReason);
+            ui->searchkeyword->selectAll();
+        });
+    }
+}
+
 void TForm1::closeEvent(QCloseEvent *event)
 {
     FormClose();
@@ -197,6 +216,7 @@ void TForm1::Button_CloseClick()
 void TForm1::Button_RefreshClick()
 {
     openListing(ADOQuery1);
+    m_marks->setSearch(std::nullopt, {});
     arrangeColumns();
     setStatusText(totalCountText(ADOQuery1.recordCount()));
 }
@@ -208,13 +228,14 @@ void TForm1::Button_SearchClick()
         ShowMessage(QStringLiteral("请输入搜索关键词！"));
         return;
     }
-    openSearch(ADOQuery1, keyword);
+    const std::optional<SearchWay> way = openSearch(ADOQuery1, keyword);
     setStatusText(
         QStringLiteral("关于%1的信息,共搜索到%2条").arg(keyword).arg(ADOQuery1.recordCount()));
     if (ADOQuery1.isEmpty()) {
         ShowMessage(QStringLiteral("对不起没有找到相关信息！请重新输入关键词"));
         openAllRecipes(ADOQuery1);
     }
+    m_marks->setSearch(way, keyword);
     arrangeColumns();
 }
 
@@ -261,6 +282,7 @@ void TForm1::Label14Click()
 void TForm1::DBGrid1CellClick(int /*column*/)
 {
     ui->Memo_Info->setPlainText(formatRecipeText(ADOQuery1.field(RecipeColumn::Text).toString()));
+    m_marks->markPane();
 }
 
 void TForm1::Button_CopyClick()

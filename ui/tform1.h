@@ -13,6 +13,7 @@
 #include <optional>
 
 class QLabel;
+class SearchMarks;
 class QWheelEvent;
 
 namespace Ui {
@@ -81,6 +82,8 @@ private:
     void makeAboutPage();
     QString softwareVersion() const;
     void connectHandlers();
+    // F3 and Shift+F3 between the marks of a search, Ctrl+F and Ctrl+L to the search box.
+    void addSearchShortcuts();
     // Connects signal to handler so that a failure of the handler is shown where it happens.
     template<typename Sender, typename Signal, typename... Args>
     void on(Sender *sender, Signal signal, void (TForm1::*handler)(Args...))
@@ -101,6 +104,7 @@ private:
     DataSource DataSource1 {&ADOQuery1};
     std::unique_ptr<Ui::TForm1> ui;
     std::unique_ptr<Ui::AboutPage> m_about;
+    std::unique_ptr<SearchMarks> m_marks;
     QLabel *m_statusPanels[2] = {};
     bool m_collectionRefused = false;
 };
