@@ -368,7 +368,8 @@ void appendRows(
 // searches' targets: against the search statement, and for a keyword that the collection has,
 // against today's one LIKE per column with the keyword as typed and against a memmem scan.
 std::vector<Row> withCommandRows(std::vector<Row> rows, const Target &searchTarget,
-    const std::optional<Target> &likeTarget = {}, const std::optional<Target> &scanTarget = {})
+    const Target &pinyinTarget, const std::optional<Target> &likeTarget = {},
+    const std::optional<Target> &scanTarget = {})
 {
     const std::string hit = std::string("Search ") + kHitKeyword;
     const std::string traditional = std::string("Search ") + kTraditionalKeyword;
@@ -376,7 +377,8 @@ std::vector<Row> withCommandRows(std::vector<Row> rows, const Target &searchTarg
     const std::string handlerOnly = ", handler only";
     const char *statement = "search statement";
     const char *like = "one-form LIKE query";
-    const char *scan = "memmem scan";
+    const char *scan = "memmem scan, folded";
+    const char *oneByOne = "one byte at a time";
     rows.insert(rows.end(),
         {{hit, "search-hit", statement, searchTarget},
             {hit + handlerOnly, "search-hit-handler", statement},
@@ -387,6 +389,11 @@ std::vector<Row> withCommandRows(std::vector<Row> rows, const Target &searchTarg
             {traditional, "search-traditional-memmem", scan, scanTarget},
             {miss, "search-miss", statement, searchTarget},
             {miss + handlerOnly, "search-miss-handler", statement},
+            {std::string("Search ") + kWordsKeyword + " (words)", "search-words", statement},
+            {std::string("Search ") + kPinyinKeyword + " (pinyin)", "search-pinyin", statement,
+                pinyinTarget},
+            {"Keyword scan, widest blocks", "scan-widest", oneByOne},
+            {"Keyword scan, 16-byte blocks", "scan-narrow", oneByOne},
             {"Show a recipe (click to text)", "show", "setPlainText"},
             {"Listing (刷新)", "listing", "listing query"},
             {"Paging, worst step", "paging-worst", nullptr, msAtMost(16)},
@@ -485,12 +492,19 @@ int main(int argc, char *argv[])
                 {"Peak RSS at start-up", "rss-screen", "bare window with the first screen's text",
                     {}, true},
                 {"Peak RSS at start-up", "rss", "bare window", {}, true},
-                {"Peak RSS at start-up", "rss-text", "bare window with Chinese text", {}, true}},
-            searchTarget));
+                {"Peak RSS at start-up", "rss-text", "bare window with Chinese text", {}, true},
+                // At 100,000 records the listing the search replaces is larger than its result.
+                {"Resident memory, first pinyin search", "search-pinyin-rss", "before it",
+                    Target {"≤ baseline + 1 MB",
+                        [](const Medians &m) {
+                            return m.program <= m.baseline + 1;
+                        }},
+                    true}},
+            searchTarget, msAtMost(10)));
     appendRows(table, "Generated collection, 100,000 records:", large,
         withCommandRows({{"Start-up to the shown window", "startup", "bare window", msAtMost(1000)},
                             {"Peak RSS at start-up", "rss", "bare window", {}, true}},
-            both(searchTarget, msAtMost(300)), ratioAtMost(1.2), ratioAtMost(2)));
+            both(searchTarget, msAtMost(300)), msAtMost(300), ratioAtMost(1.2), ratioAtMost(2)));
     const std::string started = "start-up, embedded";
     appendRows(table,
         "A user's collection file (the Jet 4 file: the largest Jet fixture, 11 records, "

@@ -87,16 +87,28 @@ std::optional<PinyinMatcher> PinyinMatcher::of(const QString &keyword)
         && std::none_of(
             letters.cbegin(), letters.cend(), [](const Letter &l) { return l.endsSyllable; });
 
+    // Which readings a match can begin with, decided once for each of them, not for each
+    // character that has it.
+    std::vector<std::uint8_t> begins(HanTables::kSyllableCount * 8);
+    for (std::uint16_t reading = 0; reading < begins.size(); ++reading) {
+        if (matcher.fits(reading, 0))
+            begins[reading] |= 1;
+        if (matcher.m_initials && syllableOf(reading).front() == letters.front().letter)
+            begins[reading] |= 2;
+    }
     const char32_t last = HanTables::kCharacters[HanTables::kCharacterCount - 1].character;
     matcher.m_syllableStarts.assign(last / 64 + 1, 0);
     matcher.m_initialStarts.assign(last / 64 + 1, 0);
     for (std::size_t i = 0; i < HanTables::kCharacterCount; ++i) {
         const char32_t c = HanTables::kCharacters[i].character;
-        for (const std::uint16_t reading : readingsOf(c)) {
-            if (matcher.fits(reading, 0))
-                matcher.m_syllableStarts[c / 64] |= std::uint64_t(1) << (c % 64);
-            if (matcher.m_initials && syllableOf(reading).front() == letters.front().letter)
-                matcher.m_initialStarts[c / 64] |= std::uint64_t(1) << (c % 64);
+        const std::uint64_t bit = std::uint64_t(1) << (c % 64);
+        for (auto r = HanTables::kCharacters[i].first; r < HanTables::kCharacters[i + 1].first;
+             ++r) {
+            const std::uint8_t begin = begins[HanTables::kReadings[r]];
+            if (begin & 1)
+                matcher.m_syllableStarts[c / 64] |= bit;
+            if (begin & 2)
+                matcher.m_initialStarts[c / 64] |= bit;
         }
     }
     return matcher;

@@ -1,15 +1,12 @@
 #include "recipematcher.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
 namespace {
 
 QStringList wordsOf(const QString &keyword)
 {
-    static const QRegularExpression spaces(QStringLiteral("[ \u3000]+"));
-    return keyword.split(spaces, Qt::SkipEmptyParts);
+    return QString(keyword).replace(QChar(0x3000), u' ').split(u' ', Qt::SkipEmptyParts);
 }
 
 } // namespace
