@@ -225,8 +225,8 @@ public:
         m_foldedTexts = foldedTexts(m_texts);
     }
 
-    // The matcher alone over every title and text, its scan one byte at a time against the
-    // blocks it takes: what the hand-vectorised scan buys.
+    // The matcher alone over every title and text, its scan in blocks against one byte at a
+    // time: what the hand-vectorised scan buys.
     void scan(const QString &keyword)
     {
         const std::string bytes = keyword.toStdString();
@@ -239,16 +239,13 @@ public:
             return msSince(start);
         };
         for (int run = warmUps(); run < m_runs; ++run) {
-            int widest = 0, narrow = 0, oneByOne = 0;
-            const double widestMs = timed(KeywordMatcher::Scan::Widest, widest);
-            const double narrowMs = timed(KeywordMatcher::Scan::Narrow, narrow);
+            int blocks = 0, oneByOne = 0;
+            const double blocksMs = timed(KeywordMatcher::Scan::Blocks, blocks);
             const double oneByOneMs = timed(KeywordMatcher::Scan::OneByOne, oneByOne);
-            if (widest != oneByOne || narrow != oneByOne)
+            if (blocks != oneByOne)
                 fail(QStringLiteral("the scans disagree on %1").arg(keyword));
-            if (run >= 0) {
-                print("scan-widest", widestMs, oneByOneMs);
-                print("scan-narrow", narrowMs, oneByOneMs);
-            }
+            if (run >= 0)
+                print("scan-blocks", blocksMs, oneByOneMs);
         }
     }
 

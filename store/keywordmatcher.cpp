@@ -75,49 +75,27 @@ std::vector<std::string> formsOf(const auto &unit)
     return out;
 }
 
-// GCC's and Clang's vectors.
+// GCC's and Clang's vectors: 16 bytes, SSE2's width. Blocks of 32 (AVX2) bought 2-3 % of a
+// search and are not taken.
 using NarrowBlock = unsigned char __attribute__((vector_size(16)));
-using WideBlock = unsigned char __attribute__((vector_size(32)));
-// The scan below is inlined wherever it is used: so findStartInWideBlocks alone, compiled for AVX2,
-// holds the wide blocks' code.
 
-bool hasWideBlocks()
-{
-#ifdef __x86_64__
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
-#else
-    return false;
-#endif
-}
-
-// Blocks are never passed by value: a wide one would then need AVX2 outside the function
-// compiled for it.
 template<typename Block>
 [[gnu::always_inline]] inline void load(Block &block, const void *bytes)
 {
     std::memcpy(&block, bytes, sizeof block);
 }
 
-// Bit i set where byte i of a block of starts is set. A wide block is taken as its two narrow
-// halves, which SSE2 alone masks.
-template<typename Block>
-[[gnu::always_inline]] inline std::uint64_t maskOf(const Block &starts)
+// Bit i set where byte i of a block of starts is set.
+[[gnu::always_inline]] inline std::uint64_t maskOf(const NarrowBlock &starts)
 {
-    std::uint64_t mask = 0;
-    for (std::size_t half = 0; half < sizeof(Block) / sizeof(NarrowBlock); ++half) {
-        NarrowBlock part;
-        load(part, reinterpret_cast<const unsigned char *>(&starts) + half * sizeof part);
 #ifdef __SSE2__
-        const auto bits = unsigned(_mm_movemask_epi8(__m128i(part)));
+    return unsigned(_mm_movemask_epi8(__m128i(starts)));
 #else
-        unsigned bits = 0;
-        for (std::size_t i = 0; i < sizeof part; ++i)
-            bits |= (part[i] ? 1U : 0U) << i;
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < sizeof starts; ++i)
+        bits |= std::uint64_t(starts[i] ? 1 : 0) << i;
+    return bits;
 #endif
-        mask |= std::uint64_t(bits) << (half * sizeof(NarrowBlock));
-    }
-    return mask;
 }
 
 // Bit i set where one of filters lets a needle start at at + i. kFolds: some filter's bytes are
@@ -262,7 +240,8 @@ template<typename Block>
     const auto matchHere = [this, text](std::size_t at) {
         return matchAt(text, at) == npos ? npos : at;
     };
-    // A keyword has one to three forms: the loop over their filters is then unrolled.
+    // A keyword's first characters have a few forms, mostly one or two: up to three, the loop
+    // over their filters is unrolled.
     switch (m_filters.size()) {
     case 1:
         return scanBlocks<Block>(std::span<const BlockFilter, 1>(m_filters.data(), 1), m_folds,
@@ -289,15 +268,6 @@ template<typename Block>
     return matchOneByOne(text, lastBlock + sizeof(Block));
 }
 
-#ifdef __x86_64__
-[[gnu::target("avx2")]]
-#endif
-std::size_t
-KeywordMatcher::Needles::findStartInWideBlocks(std::string_view text, std::size_t from) const
-{
-    return findStartInBlocks<WideBlock>(text, from);
-}
-
 std::size_t KeywordMatcher::Needles::findStart(std::string_view text, std::size_t from) const
 {
     if (m_scan == Scan::OneByOne)
@@ -306,8 +276,6 @@ std::size_t KeywordMatcher::Needles::findStart(std::string_view text, std::size_
     const auto reaches = [&](std::size_t block) {
         return text.size() - from >= m_longest - 1 + block;
     };
-    if (m_scan == Scan::Widest && reaches(sizeof(WideBlock)) && hasWideBlocks())
-        return findStartInWideBlocks(text, from);
     if (reaches(sizeof(NarrowBlock)))
         return findStartInBlocks<NarrowBlock>(text, from);
     return findStartInShort(text, from);

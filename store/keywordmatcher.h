@@ -16,11 +16,11 @@
 class KeywordMatcher final
 {
 public:
-    // How the keyword's starts are looked for: a byte at a time (the reference), in blocks of 16
-    // bytes, or in the widest blocks the processor has (32 with AVX2).
-    enum class Scan { OneByOne, Narrow, Widest };
+    // How the keyword's starts are looked for: a byte at a time (the reference), or in blocks of
+    // 16 bytes in the vector unit.
+    enum class Scan { OneByOne, Blocks };
 
-    explicit KeywordMatcher(std::string_view keyword, Scan scan = Scan::Widest);
+    explicit KeywordMatcher(std::string_view keyword, Scan scan = Scan::Blocks);
 
     bool foundIn(std::string_view text) const;
 
@@ -59,17 +59,16 @@ private:
             std::string caseBits; // 0x20 where bytes holds a letter, else 0
         };
         void add(std::string_view needle, std::string_view caseBits);
-        // Starts are taken a block at a time, in the vector unit where there is one: blocks of 16,
-        // and of 32 where the processor has AVX2.
-        static constexpr std::size_t kWidestBlock = 32;
+        // Starts are taken a block of 16 at a time, in the vector unit where there is one.
+        static constexpr std::size_t kBlock = 16;
         // A needle's start is worth checking where its second and last bytes are in place:
         // within UTF-8 these are mostly continuation bytes, rarer than lead bytes.
         struct BlockFilter
         {
             std::size_t second = 0;
             std::size_t last = 0;
-            // Each byte repeated over the widest block.
-            using Bytes = std::array<unsigned char, kWidestBlock>;
+            // Each byte repeated over a block.
+            using Bytes = std::array<unsigned char, kBlock>;
             Bytes secondByte {};
             Bytes secondCase {};
             Bytes lastByte {};
@@ -85,12 +84,11 @@ private:
         // Where text holds at least one block's reach after `from`.
         template<typename Block>
         std::size_t findStartInBlocks(std::string_view text, std::size_t from) const;
-        std::size_t findStartInWideBlocks(std::string_view text, std::size_t from) const;
         std::size_t findStartInShort(std::string_view text, std::size_t from) const;
         // Start after start from `from`, where a block would read past the text.
         std::size_t matchOneByOne(std::string_view text, std::size_t from) const;
 
-        Scan m_scan = Scan::Widest;
+        Scan m_scan = Scan::Blocks;
         std::vector<Needle> m_needles;
         Units m_tail; // compared after each needle
         std::vector<BlockFilter> m_filters; // one for each needle

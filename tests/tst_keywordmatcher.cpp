@@ -1,5 +1,5 @@
 // The keyword matcher: LIKE's rules over texts folded to one script, where it matched, every
-// block width of its scan; and the pinyin matcher.
+// way of its scan, on every machine; and the pinyin matcher.
 #include "keywordmatcher.h"
 #include "pinyinmatcher.h"
 #include "recipematcher.h"
@@ -10,15 +10,6 @@ namespace {
 
 using Scan = KeywordMatcher::Scan;
 using Ranges = QList<QPair<qsizetype, qsizetype>>;
-
-bool hasWideBlocks()
-{
-#ifdef __x86_64__
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
 
 } // namespace
 
@@ -87,7 +78,7 @@ void TestKeywordMatcher::foldsScriptAsCase()
     QFETCH(QString, keyword);
     QFETCH(QString, text);
     QFETCH(bool, found);
-    for (const Scan scan : {Scan::OneByOne, Scan::Narrow, Scan::Widest})
+    for (const Scan scan : {Scan::OneByOne, Scan::Blocks})
         QCOMPARE(KeywordMatcher(keyword.toStdString(), scan).foundIn(text.toStdString()), found);
 }
 
@@ -130,7 +121,7 @@ void TestKeywordMatcher::keywordIsFoundWhereverItLies_data()
     QTest::addColumn<QString>("keyword");
     QTest::addColumn<QStringList>("forms"); // as they are placed in the texts
     const std::pair<Scan, const char *> scans[]
-        = {{Scan::OneByOne, "one by one"}, {Scan::Narrow, "16"}, {Scan::Widest, "32"}};
+        = {{Scan::OneByOne, "one by one"}, {Scan::Blocks, "blocks"}};
     for (const auto &[scan, name] : scans) {
         const auto row = [&](const char *what) -> QTestData & {
             return QTest::addRow("%s, %s", what, name) << int(scan);
@@ -151,8 +142,6 @@ void TestKeywordMatcher::keywordIsFoundWhereverItLies()
     QFETCH(int, scan);
     QFETCH(QString, keyword);
     QFETCH(QStringList, forms);
-    if (Scan(scan) == Scan::Widest && !hasWideBlocks())
-        QSKIP("this processor has no AVX2: the widest blocks are the 16-byte ones tested above");
     const KeywordMatcher matcher(keyword.toStdString(), Scan(scan));
     // Characters of one, two and three bytes that no keyword holds: the one placed is the only
     // match.
