@@ -124,8 +124,9 @@ template<typename Block, bool kFolds, typename Filters>
     return maskOf(starts);
 }
 
-// The first end that matchAt finds at a start from `from` to the last block's that filters let
-// through, in order; the last block is moved back to lastBlock, so some starts are checked twice.
+// The first start at which matchAt finds a match, from `from` to the last block's that filters
+// let through, in order; the last block is moved back to lastBlock, so some starts are checked
+// twice.
 template<typename Block, bool kFolds, typename Filters, typename MatchAt>
 [[gnu::always_inline]] inline std::size_t scanBlocks(const Filters &filters, const char *bytes,
     std::size_t from, std::size_t lastBlock, const MatchAt &matchAt)

@@ -74,9 +74,11 @@ private:
             Bytes lastByte {};
             Bytes lastCase {};
         };
+        // The end of a needle and the tail matched at `at`, npos when none matches there.
         std::size_t matchAt(std::string_view text, std::size_t at) const;
+        // The start of the leftmost match from `from` on, npos when there is none.
         std::size_t findStart(std::string_view text, std::size_t from) const;
-        // The end of the leftmost match starting from `from` to lastBlock + block size - 1 in
+        // The start of the leftmost match starting from `from` to lastBlock + block size - 1 in
         // text, whose bytes the blocks read from bytes (the text's own, or a padded copy of them).
         template<typename Block>
         std::size_t matchInBlocks(std::string_view text, const char *bytes, std::size_t from,
@@ -85,7 +87,8 @@ private:
         template<typename Block>
         std::size_t findStartInBlocks(std::string_view text, std::size_t from) const;
         std::size_t findStartInShort(std::string_view text, std::size_t from) const;
-        // Start after start from `from`, where a block would read past the text.
+        // Start after start from `from`: the scalar path, and where a block would read past the
+        // text.
         std::size_t matchOneByOne(std::string_view text, std::size_t from) const;
 
         Scan m_scan = Scan::Blocks;
