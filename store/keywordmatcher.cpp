@@ -335,6 +335,11 @@ std::size_t KeywordMatcher::matchUnits(const Units &units, std::string_view text
             break;
         }
         case Unit::Kind::Folded: {
+            // Most texts hold the folded form itself.
+            if (text.substr(at, unit.bytes.size()) == unit.bytes) {
+                at += unit.bytes.size();
+                break;
+            }
             const auto [c, length] = multiByteCharacterAt(text, at);
             if (length == 0 || foldedScript(c) != unit.folded)
                 return npos;
