@@ -46,6 +46,9 @@ void SearchMarks::markPane()
             marks.append({cursor, format});
         }
     }
+    // An unchanged pane is not repainted: a search without marks costs nothing here.
+    if (marks.isEmpty() && m_pane->extraSelections().isEmpty())
+        return;
     m_pane->setExtraSelections(marks);
     if (!marks.isEmpty()) {
         QTextCursor first = m_pane->textCursor();
