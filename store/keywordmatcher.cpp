@@ -132,11 +132,11 @@ template<typename Block, bool kFolds, typename Filters, typename MatchAt>
     std::size_t from, std::size_t lastBlock, const MatchAt &matchAt)
 {
     constexpr std::size_t kBlock = sizeof(Block);
-    const auto firstEnd = [&matchAt](std::size_t block, std::uint64_t starts) {
+    const auto firstStart = [&matchAt](std::size_t block, std::uint64_t starts) {
         for (; starts != 0; starts &= starts - 1) {
-            if (const std::size_t end = matchAt(block + std::size_t(std::countr_zero(starts)));
-                end != npos)
-                return end;
+            if (const std::size_t start = matchAt(block + std::size_t(std::countr_zero(starts)));
+                start != npos)
+                return start;
         }
         return npos;
     };
@@ -146,19 +146,19 @@ template<typename Block, bool kFolds, typename Filters, typename MatchAt>
         const std::uint64_t starts = startsAt<Block, kFolds>(filters, bytes + block)
             | startsAt<Block, kFolds>(filters, bytes + block + kBlock) << kBlock;
         if (starts != 0) {
-            if (const std::size_t end = firstEnd(block, starts); end != npos)
-                return end;
+            if (const std::size_t start = firstStart(block, starts); start != npos)
+                return start;
         }
     }
     if (block > lastBlock + kBlock - 1)
         return npos;
     if (block < lastBlock) {
-        if (const std::size_t end
-            = firstEnd(block, startsAt<Block, kFolds>(filters, bytes + block));
-            end != npos)
-            return end;
+        if (const std::size_t start
+            = firstStart(block, startsAt<Block, kFolds>(filters, bytes + block));
+            start != npos)
+            return start;
     }
-    return firstEnd(lastBlock, startsAt<Block, kFolds>(filters, bytes + lastBlock));
+    return firstStart(lastBlock, startsAt<Block, kFolds>(filters, bytes + lastBlock));
 }
 
 template<typename Block, typename Filters, typename MatchAt>
@@ -262,9 +262,9 @@ template<typename Block>
     std::string_view text, std::size_t from) const
 {
     const std::size_t lastBlock = text.size() - (m_longest - 1 + sizeof(Block));
-    if (const std::size_t end = matchInBlocks<Block>(text, text.data(), from, lastBlock);
-        end != npos)
-        return end;
+    if (const std::size_t start = matchInBlocks<Block>(text, text.data(), from, lastBlock);
+        start != npos)
+        return start;
     // Needles shorter than the longest may start after the last block's starts.
     return matchOneByOne(text, lastBlock + sizeof(Block));
 }
@@ -305,8 +305,9 @@ std::size_t KeywordMatcher::Needles::findStartInShort(std::string_view text, std
     std::memcpy(padded, rest.data(), rest.size());
     const std::size_t lastBlock
         = rest.size() > sizeof(NarrowBlock) ? rest.size() - sizeof(NarrowBlock) : 0;
-    const std::size_t end = matchInBlocks<NarrowBlock>({padded, rest.size()}, padded, 0, lastBlock);
-    return end == npos ? npos : from + end;
+    const std::size_t start
+        = matchInBlocks<NarrowBlock>({padded, rest.size()}, padded, 0, lastBlock);
+    return start == npos ? npos : from + start;
 }
 
 std::pair<std::size_t, std::size_t> KeywordMatcher::Needles::find(
