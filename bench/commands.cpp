@@ -3,10 +3,12 @@
 // copy. Prints one line per measured run: figure, program ms, baseline ms (nan for none).
 #include "application.h"
 #include "collectionswap.h"
+#include "keywordmatcher.h"
 #include "keywords.h"
 #include "recipecontains.h"
 #include "recipequeries.h"
 #include "recipetext.h"
+#include "scriptfold.h"
 #include "shownprobe.h"
 #include "startup.h"
 #include "support/messageboxcloser.h"
@@ -28,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,8 +41,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The search statement as it was before a keyword had forms in both scripts: one LIKE for each
-// column, the baseline that searching for two forms is held to.
+// The search statement as it was before the scripts were folded: one LIKE for each column.
 const QString kOneFormLikeSql
     = QStringLiteral("Select * from data where 标题 like ? or 内容 like ?");
 
@@ -156,6 +158,25 @@ Texts textsOf(sqlite3 *db)
     return out;
 }
 
+// Each character folded to the one script, as the search compares it.
+QString folded(const QString &text)
+{
+    std::u32string characters = text.toStdU32String();
+    for (char32_t &c : characters)
+        c = foldedScript(c);
+    return QString::fromStdU32String(characters);
+}
+
+Texts foldedTexts(const Texts &texts)
+{
+    Texts out;
+    for (size_t i = 0; i < texts.titles.size(); ++i) {
+        out.titles.push_back(folded(QString::fromStdString(texts.titles[i])).toStdString());
+        out.texts.push_back(folded(QString::fromStdString(texts.texts[i])).toStdString());
+    }
+    return out;
+}
+
 // The rows whose title or text holds the keyword's bytes: memmem, and nothing else.
 int memmemScan(const Texts &texts, const QByteArray &keyword)
 {
@@ -206,14 +227,68 @@ public:
             fail(QStringLiteral("the window has no zoom actions"));
         m_records = bareQuery(m_db.get(), listingStatement());
         m_texts = textsOf(db);
+        m_foldedTexts = foldedTexts(m_texts);
     }
 
-    // The search against three baselines: the store's own statement, today's one LIKE for each
-    // column with the keyword as typed, and a memmem scan for it.
+    // The matcher alone over every title and text, its scan in blocks against one byte at a
+    // time: what the hand-vectorised scan buys.
+    void scan(const QString &keyword)
+    {
+        const std::string bytes = keyword.toStdString();
+        const auto timed = [&](KeywordMatcher::Scan scan, int &rows) {
+            const KeywordMatcher matcher(bytes, scan);
+            const auto start = Clock::now();
+            rows = 0;
+            for (size_t i = 0; i < m_texts.titles.size(); ++i)
+                rows += matcher.foundIn(m_texts.titles[i]) || matcher.foundIn(m_texts.texts[i]);
+            return msSince(start);
+        };
+        for (int run = warmUps(); run < m_runs; ++run) {
+            int blocks = 0, oneByOne = 0;
+            const double blocksMs = timed(KeywordMatcher::Scan::Blocks, blocks);
+            const double oneByOneMs = timed(KeywordMatcher::Scan::OneByOne, oneByOne);
+            if (blocks != oneByOne)
+                fail(QStringLiteral("the scans disagree on %1").arg(keyword));
+            if (run >= 0)
+                print("scan-blocks", blocksMs, oneByOneMs);
+        }
+    }
+
+    // A keyword that finds nothing as typed, then in its other ways: the window against the
+    // statement of the way that finds it. The first run's growth of the resident memory is the
+    // tables' part, read as they are first used.
+    void searchOtherWay(const std::string &figure, const QString &keyword, SearchWay way)
+    {
+        for (int run = warmUps(); run < m_runs; ++run) {
+            list();
+            const double before = residentMb();
+            auto start = Clock::now();
+            m_keyword->setText(keyword);
+            m_search->click();
+            m_gridPaint.wait();
+            const double program = msSince(start);
+            const double after = residentMb();
+            start = Clock::now();
+            const BoundStatement search = searchStatement(keyword, way);
+            const int hits = bareQuery(m_db.get(), search.sql, search.values);
+            const double statement = msSince(start);
+            if (hits == 0 || !m_answerer.take().isEmpty()
+                || m_status->text()
+                    != QStringLiteral("关于%1的信息,共搜索到%2条").arg(keyword).arg(hits))
+                fail(QStringLiteral("searching for %1 did not show its outcome").arg(keyword));
+            if (run >= 0)
+                print(figure.c_str(), program, statement);
+            if (run == warmUps())
+                print((figure + "-rss").c_str(), after, before);
+        }
+    }
+
+    // The search against three baselines: the store's own statement, one LIKE for each column
+    // with the keyword as typed, and a memmem scan for the folded keyword over folded texts.
     void search(const std::string &figure, const QString &keyword)
     {
         const QVariant pattern = u'%' + keyword + u'%';
-        const QByteArray bytes = keyword.toUtf8();
+        const QByteArray folded = ::folded(keyword).toUtf8();
         for (int run = warmUps(); run < m_runs; ++run) {
             list();
             auto start = Clock::now();
@@ -230,7 +305,7 @@ public:
             const int likeHits = bareQuery(m_db.get(), kOneFormLikeSql, {pattern, pattern});
             const double like = msSince(start);
             start = Clock::now();
-            const int scanHits = memmemScan(m_texts, bytes);
+            const int scanHits = memmemScan(m_foldedTexts, folded);
             const double scan = msSince(start);
 
             const QStringList boxes = m_answerer.take();
@@ -239,8 +314,8 @@ public:
                 || m_grid->model()->rowCount() != (hits > 0 ? hits : m_records)
                 || boxes.size() != (hits > 0 ? 0 : 1))
                 fail(QStringLiteral("searching for %1 did not show its outcome").arg(keyword));
-            if (likeHits != scanHits)
-                fail(QStringLiteral("LIKE and memmem disagree on %1").arg(keyword));
+            if (hits != scanHits || (likeHits != 0 && likeHits != hits))
+                fail(QStringLiteral("the statement, LIKE and memmem disagree on %1").arg(keyword));
             if (run >= 0) {
                 print(figure.c_str(), program, statement);
                 print((figure + "-handler").c_str(), handler, statement);
@@ -353,6 +428,16 @@ public:
     }
 
 private:
+    static double residentMb()
+    {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("VmRSS:", 0) == 0)
+                return std::atof(line.c_str() + 6) / 1024;
+        }
+        fail(QStringLiteral("no VmRSS in /proc/self/status"));
+    }
+
     // One run to warm the caches, unless the run is a single one that only proves it works.
     int warmUps() const { return m_runs > 1 ? -1 : 0; }
 
@@ -379,6 +464,7 @@ private:
     std::unique_ptr<sqlite3, int (*)(sqlite3 *)> m_db {nullptr, sqlite3_close};
     int m_records = 0;
     Texts m_texts;
+    Texts m_foldedTexts;
 };
 
 } // namespace
@@ -404,9 +490,13 @@ int main(int argc, char *argv[])
 
     {
         Bench bench(form, answerer, runs);
+        // First: the pinyin tables' memory is counted when they are first read.
+        bench.searchOtherWay("search-pinyin", QString::fromUtf8(kPinyinKeyword), SearchWay::Pinyin);
+        bench.searchOtherWay("search-words", QString::fromUtf8(kWordsKeyword), SearchWay::Words);
         bench.search("search-hit", QString::fromUtf8(kHitKeyword));
         bench.search("search-miss", QString::fromUtf8(kMissKeyword));
         bench.search("search-traditional", QString::fromUtf8(kTraditionalKeyword));
+        bench.scan(QString::fromUtf8(kHitKeyword));
         bench.showRecipe();
         bench.listing();
         bench.zoom();

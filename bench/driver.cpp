@@ -382,7 +382,8 @@ void appendRows(
 // searches' targets: against the search statement, and for a keyword that the collection has,
 // against today's one LIKE per column with the keyword as typed and against a memmem scan.
 std::vector<Row> withCommandRows(std::vector<Row> rows, const Target &searchTarget,
-    const std::optional<Target> &likeTarget = {}, const std::optional<Target> &scanTarget = {})
+    const Target &pinyinTarget, const std::optional<Target> &likeTarget = {},
+    const std::optional<Target> &scanTarget = {})
 {
     const std::string hit = std::string("Search ") + kHitKeyword;
     const std::string traditional = std::string("Search ") + kTraditionalKeyword;
@@ -390,7 +391,8 @@ std::vector<Row> withCommandRows(std::vector<Row> rows, const Target &searchTarg
     const std::string handlerOnly = ", handler only";
     const char *statement = "search statement";
     const char *like = "one-form LIKE query";
-    const char *scan = "memmem scan";
+    const char *scan = "memmem scan, folded";
+    const char *oneByOne = "one byte at a time";
     rows.insert(rows.end(),
         {{hit, "search-hit", statement, searchTarget},
             {hit + handlerOnly, "search-hit-handler", statement},
@@ -401,6 +403,10 @@ std::vector<Row> withCommandRows(std::vector<Row> rows, const Target &searchTarg
             {traditional, "search-traditional-memmem", scan, scanTarget},
             {miss, "search-miss", statement, searchTarget},
             {miss + handlerOnly, "search-miss-handler", statement},
+            {std::string("Search ") + kWordsKeyword + " (words)", "search-words", statement},
+            {std::string("Search ") + kPinyinKeyword + " (pinyin)", "search-pinyin", statement,
+                pinyinTarget},
+            {"Keyword scan, 16-byte blocks", "scan-blocks", oneByOne},
             {"Show a recipe (click to text)", "show", "setPlainText"},
             {"Listing (刷新)", "listing", "listing query"},
             {"Zoom a step (Ctrl+=, Ctrl+-)", "zoom-step", nullptr, msAtMost(16)},
@@ -495,12 +501,19 @@ int main(int argc, char *argv[])
                         [](const Medians &m) {
                             return m.program <= m.baseline + 2;
                         }},
+                    true},
+                // At 100,000 records the listing the search replaces is larger than its result.
+                {"Resident memory, first pinyin search", "search-pinyin-rss", "before it",
+                    Target {"≤ baseline + 1 MB",
+                        [](const Medians &m) {
+                            return m.program <= m.baseline + 1;
+                        }},
                     true}},
-            searchTarget));
+            searchTarget, msAtMost(10)));
     appendRows(table, "Generated collection, 100,000 records:", large,
         withCommandRows({{"Start-up to the shown window", "startup", noCollection, msAtMost(1000)},
                             {"Peak RSS at start-up", "rss", noCollection, {}, true}},
-            both(searchTarget, msAtMost(300)), ratioAtMost(1.2), ratioAtMost(2)));
+            both(searchTarget, msAtMost(300)), msAtMost(300), ratioAtMost(1.2), ratioAtMost(2)));
     const std::string started = "start-up, embedded";
     appendRows(table,
         "A user's collection file (the Jet 4 file: the largest Jet fixture, 11 records, "

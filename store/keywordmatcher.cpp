@@ -1,5 +1,8 @@
 #include "keywordmatcher.h"
 
+#include "scriptfold.h"
+#include "utf8character.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -24,14 +27,6 @@ unsigned char caseBit(unsigned char c)
     return isLetter(c) ? 0x20 : 0;
 }
 
-std::string lowered(std::string_view text)
-{
-    std::string out(text);
-    for (char &c : out)
-        c = char(c | caseBit(c));
-    return out;
-}
-
 // Past the character at `at` as SQLite reads UTF-8: a lead byte and the continuation bytes
 // after it.
 std::size_t nextCharacter(std::string_view text, std::size_t at)
@@ -43,66 +38,64 @@ std::size_t nextCharacter(std::string_view text, std::size_t at)
     return at;
 }
 
-// The end of pattern ("_" any one character) matched at `at`, npos when it does not match there.
-std::size_t matchHere(std::string_view pattern, std::string_view text, std::size_t at)
+std::string encoded(char32_t c)
 {
-    for (const char p : pattern) {
-        if (at >= text.size())
-            return npos;
-        if (p == '_') {
-            at = nextCharacter(text, at);
-        } else if (char(text[at] | caseBit(p)) == p) {
-            ++at;
-        } else {
-            return npos;
-        }
-    }
-    return at;
+    if (c < 0x800)
+        return {char(0xC0 | c >> 6), char(0x80 | (c & 0x3F))};
+    if (c < 0x10000)
+        return {char(0xE0 | c >> 12), char(0x80 | (c >> 6 & 0x3F)), char(0x80 | (c & 0x3F))};
+    return {char(0xF0 | c >> 18), char(0x80 | (c >> 12 & 0x3F)), char(0x80 | (c >> 6 & 0x3F)),
+        char(0x80 | (c & 0x3F))};
 }
 
-// GCC's and Clang's vectors.
+std::string caseBitsOf(std::string_view bytes)
+{
+    std::string out;
+    for (const char c : bytes)
+        out.push_back(char(caseBit(c)));
+    return out;
+}
+
+std::string lowered(std::string_view text)
+{
+    std::string out(text);
+    for (char &c : out)
+        c = char(c | caseBit(c));
+    return out;
+}
+
+// Each form of a unit's character, as the bytes a text holds.
+std::vector<std::string> formsOf(const auto &unit)
+{
+    if (unit.folded == 0)
+        return {unit.bytes};
+    std::vector<std::string> out;
+    for (const char32_t c : scriptVariants(unit.folded))
+        out.push_back(encoded(c));
+    return out;
+}
+
+// GCC's and Clang's vectors: 16 bytes, SSE2's width. Blocks of 32 (AVX2) bought 2-3 % of a
+// search and are not taken.
 using NarrowBlock = unsigned char __attribute__((vector_size(16)));
-using WideBlock = unsigned char __attribute__((vector_size(32)));
-// The scan below is inlined wherever it is used: so findEndInWideBlocks alone, compiled for AVX2,
-// holds the wide blocks' code.
 
-bool hasWideBlocks()
-{
-#ifdef __x86_64__
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
-#else
-    return false;
-#endif
-}
-
-// Blocks are never passed by value: a wide one would then need AVX2 outside the function
-// compiled for it.
 template<typename Block>
 [[gnu::always_inline]] inline void load(Block &block, const void *bytes)
 {
     std::memcpy(&block, bytes, sizeof block);
 }
 
-// Bit i set where byte i of a block of starts is set. A wide block is taken as its two narrow
-// halves, which SSE2 alone masks.
-template<typename Block>
-[[gnu::always_inline]] inline std::uint64_t maskOf(const Block &starts)
+// Bit i set where byte i of a block of starts is set.
+[[gnu::always_inline]] inline std::uint64_t maskOf(const NarrowBlock &starts)
 {
-    std::uint64_t mask = 0;
-    for (std::size_t half = 0; half < sizeof(Block) / sizeof(NarrowBlock); ++half) {
-        NarrowBlock part;
-        load(part, reinterpret_cast<const unsigned char *>(&starts) + half * sizeof part);
 #ifdef __SSE2__
-        const auto bits = unsigned(_mm_movemask_epi8(__m128i(part)));
+    return unsigned(_mm_movemask_epi8(__m128i(starts)));
 #else
-        unsigned bits = 0;
-        for (std::size_t i = 0; i < sizeof part; ++i)
-            bits |= (part[i] ? 1U : 0U) << i;
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < sizeof starts; ++i)
+        bits |= std::uint64_t(starts[i] ? 1 : 0) << i;
+    return bits;
 #endif
-        mask |= std::uint64_t(bits) << (half * sizeof(NarrowBlock));
-    }
-    return mask;
 }
 
 // Bit i set where one of filters lets a needle start at at + i. kFolds: some filter's bytes are
@@ -131,18 +124,19 @@ template<typename Block, bool kFolds, typename Filters>
     return maskOf(starts);
 }
 
-// The first end that matchAt finds at a start from `from` to the last block's that filters let
-// through, in order; the last block is moved back to lastBlock, so some starts are checked twice.
+// The first start at which matchAt finds a match, from `from` to the last block's that filters
+// let through, in order; the last block is moved back to lastBlock, so some starts are checked
+// twice.
 template<typename Block, bool kFolds, typename Filters, typename MatchAt>
 [[gnu::always_inline]] inline std::size_t scanBlocks(const Filters &filters, const char *bytes,
     std::size_t from, std::size_t lastBlock, const MatchAt &matchAt)
 {
     constexpr std::size_t kBlock = sizeof(Block);
-    const auto firstEnd = [&matchAt](std::size_t block, std::uint64_t starts) {
+    const auto firstStart = [&matchAt](std::size_t block, std::uint64_t starts) {
         for (; starts != 0; starts &= starts - 1) {
-            if (const std::size_t end = matchAt(block + std::size_t(std::countr_zero(starts)));
-                end != npos)
-                return end;
+            if (const std::size_t start = matchAt(block + std::size_t(std::countr_zero(starts)));
+                start != npos)
+                return start;
         }
         return npos;
     };
@@ -152,19 +146,19 @@ template<typename Block, bool kFolds, typename Filters, typename MatchAt>
         const std::uint64_t starts = startsAt<Block, kFolds>(filters, bytes + block)
             | startsAt<Block, kFolds>(filters, bytes + block + kBlock) << kBlock;
         if (starts != 0) {
-            if (const std::size_t end = firstEnd(block, starts); end != npos)
-                return end;
+            if (const std::size_t start = firstStart(block, starts); start != npos)
+                return start;
         }
     }
     if (block > lastBlock + kBlock - 1)
         return npos;
     if (block < lastBlock) {
-        if (const std::size_t end
-            = firstEnd(block, startsAt<Block, kFolds>(filters, bytes + block));
-            end != npos)
-            return end;
+        if (const std::size_t start
+            = firstStart(block, startsAt<Block, kFolds>(filters, bytes + block));
+            start != npos)
+            return start;
     }
-    return firstEnd(lastBlock, startsAt<Block, kFolds>(filters, bytes + lastBlock));
+    return firstStart(lastBlock, startsAt<Block, kFolds>(filters, bytes + lastBlock));
 }
 
 template<typename Block, typename Filters, typename MatchAt>
@@ -177,25 +171,47 @@ template<typename Block, typename Filters, typename MatchAt>
 
 } // namespace
 
-void KeywordMatcher::Needles::add(std::string_view needle)
+// A run's first characters in each of their forms: as many as keep the needles few, for each
+// needle is a filter more in every block.
+KeywordMatcher::Needles::Needles(const Units &units, Scan scan)
+    : m_scan(scan)
 {
-    Needle added {lowered(needle), {}};
-    for (const char c : needle)
-        added.caseBits.push_back(char(caseBit(c)));
-    if (needle.empty()) {
-        m_hasEmpty = true;
-    } else {
-        BlockFilter filter;
-        filter.second = std::min<std::size_t>(1, needle.size() - 1);
-        filter.last = needle.size() - 1;
-        filter.secondByte.fill(static_cast<unsigned char>(added.bytes[filter.second]));
-        filter.secondCase.fill(static_cast<unsigned char>(added.caseBits[filter.second]));
-        filter.lastByte.fill(static_cast<unsigned char>(added.bytes[filter.last]));
-        filter.lastCase.fill(static_cast<unsigned char>(added.caseBits[filter.last]));
-        m_folds = m_folds || filter.secondCase[0] != 0 || filter.lastCase[0] != 0;
-        m_filters.push_back(filter);
-        m_shortest = std::min(m_shortest, needle.size());
+    constexpr std::size_t kMostNeedles = 4;
+    std::vector<std::pair<std::string, std::string>> prefixes {{}};
+    std::size_t taken = 0;
+    for (; taken < units.size(); ++taken) {
+        const std::vector<std::string> forms = formsOf(units[taken]);
+        if (taken > 0 && prefixes.size() * forms.size() > kMostNeedles)
+            break;
+        std::vector<std::pair<std::string, std::string>> longer;
+        for (const auto &[bytes, caseBits] : prefixes) {
+            for (const std::string &form : forms) {
+                longer.emplace_back(bytes + form,
+                    caseBits
+                        + (units[taken].folded ? std::string(form.size(), '\0')
+                                               : units[taken].caseBits));
+            }
+        }
+        prefixes = std::move(longer);
     }
+    m_tail.assign(units.begin() + std::ptrdiff_t(taken), units.end());
+    for (const auto &[bytes, caseBits] : prefixes)
+        add(bytes, caseBits);
+}
+
+void KeywordMatcher::Needles::add(std::string_view needle, std::string_view caseBits)
+{
+    Needle added {std::string(needle), std::string(caseBits)};
+    BlockFilter filter;
+    filter.second = std::min<std::size_t>(1, needle.size() - 1);
+    filter.last = needle.size() - 1;
+    filter.secondByte.fill(static_cast<unsigned char>(added.bytes[filter.second]));
+    filter.secondCase.fill(static_cast<unsigned char>(added.caseBits[filter.second]));
+    filter.lastByte.fill(static_cast<unsigned char>(added.bytes[filter.last]));
+    filter.lastCase.fill(static_cast<unsigned char>(added.caseBits[filter.last]));
+    m_folds = m_folds || filter.secondCase[0] != 0 || filter.lastCase[0] != 0;
+    m_filters.push_back(filter);
+    m_shortest = std::min(m_shortest, needle.size());
     m_longest = std::max(m_longest, needle.size());
     m_needles.push_back(std::move(added));
 }
@@ -209,8 +225,10 @@ std::size_t KeywordMatcher::Needles::matchAt(std::string_view text, std::size_t 
         std::size_t i = 0;
         while (i < size && char(text[at + i] | needle.caseBits[i]) == needle.bytes[i])
             ++i;
-        if (i == size)
-            return at + size;
+        if (i != size)
+            continue;
+        if (const std::size_t end = matchUnits(m_tail, text, at + size); end != npos)
+            return end;
     }
     return npos;
 }
@@ -221,9 +239,10 @@ template<typename Block>
 {
     static_assert(sizeof(Block) <= sizeof(BlockFilter::Bytes));
     const auto matchHere = [this, text](std::size_t at) {
-        return matchAt(text, at);
+        return matchAt(text, at) == npos ? npos : at;
     };
-    // A keyword has one to three forms: the loop over their filters is then unrolled.
+    // A keyword's first characters have a few forms, mostly one or two: up to three, the loop
+    // over their filters is unrolled.
     switch (m_filters.size()) {
     case 1:
         return scanBlocks<Block>(std::span<const BlockFilter, 1>(m_filters.data(), 1), m_folds,
@@ -239,51 +258,40 @@ template<typename Block>
 }
 
 template<typename Block>
-[[gnu::always_inline]] inline std::size_t KeywordMatcher::Needles::findEndInBlocks(
+[[gnu::always_inline]] inline std::size_t KeywordMatcher::Needles::findStartInBlocks(
     std::string_view text, std::size_t from) const
 {
     const std::size_t lastBlock = text.size() - (m_longest - 1 + sizeof(Block));
-    if (const std::size_t end = matchInBlocks<Block>(text, text.data(), from, lastBlock);
-        end != npos)
-        return end;
+    if (const std::size_t start = matchInBlocks<Block>(text, text.data(), from, lastBlock);
+        start != npos)
+        return start;
     // Needles shorter than the longest may start after the last block's starts.
     return matchOneByOne(text, lastBlock + sizeof(Block));
 }
 
-#ifdef __x86_64__
-[[gnu::target("avx2")]]
-#endif
-std::size_t
-KeywordMatcher::Needles::findEndInWideBlocks(std::string_view text, std::size_t from) const
+std::size_t KeywordMatcher::Needles::findStart(std::string_view text, std::size_t from) const
 {
-    return findEndInBlocks<WideBlock>(text, from);
-}
-
-std::size_t KeywordMatcher::Needles::findEnd(std::string_view text, std::size_t from) const
-{
-    if (m_hasEmpty)
-        return from;
+    if (m_scan == Scan::OneByOne)
+        return matchOneByOne(text, from);
     // Whether the starts of one block find the bytes they read.
     const auto reaches = [&](std::size_t block) {
         return text.size() - from >= m_longest - 1 + block;
     };
-    if (reaches(sizeof(WideBlock)) && hasWideBlocks())
-        return findEndInWideBlocks(text, from);
     if (reaches(sizeof(NarrowBlock)))
-        return findEndInBlocks<NarrowBlock>(text, from);
-    return findEndInShort(text, from);
+        return findStartInBlocks<NarrowBlock>(text, from);
+    return findStartInShort(text, from);
 }
 
 std::size_t KeywordMatcher::Needles::matchOneByOne(std::string_view text, std::size_t from) const
 {
     for (std::size_t at = from; at + m_shortest <= text.size(); ++at) {
-        if (const std::size_t end = matchAt(text, at); end != npos)
-            return end;
+        if (matchAt(text, at) != npos)
+            return at;
     }
     return npos;
 }
 
-std::size_t KeywordMatcher::Needles::findEndInShort(std::string_view text, std::size_t from) const
+std::size_t KeywordMatcher::Needles::findStartInShort(std::string_view text, std::size_t from) const
 {
     // Most titles are shorter than a block's reach: they are matched in a copy padded with
     // NULs, which no needle holds, so that the blocks never read past the text.
@@ -297,53 +305,109 @@ std::size_t KeywordMatcher::Needles::findEndInShort(std::string_view text, std::
     std::memcpy(padded, rest.data(), rest.size());
     const std::size_t lastBlock
         = rest.size() > sizeof(NarrowBlock) ? rest.size() - sizeof(NarrowBlock) : 0;
-    const std::size_t end = matchInBlocks<NarrowBlock>({padded, rest.size()}, padded, 0, lastBlock);
-    return end == npos ? npos : from + end;
+    const std::size_t start
+        = matchInBlocks<NarrowBlock>({padded, rest.size()}, padded, 0, lastBlock);
+    return start == npos ? npos : from + start;
 }
 
-KeywordMatcher::KeywordMatcher(const std::vector<std::string_view> &keywords)
+std::pair<std::size_t, std::size_t> KeywordMatcher::Needles::find(
+    std::string_view text, std::size_t from) const
 {
-    for (const std::string_view keyword : keywords) {
-        if (keyword.find_first_of("%_") == npos) {
-            m_literals.add(keyword);
-            continue;
-        }
-        Segments segments;
-        for (std::size_t start = 0; start <= keyword.size();) {
-            const std::size_t end = std::min(keyword.find('%', start), keyword.size());
-            if (end > start) {
-                Segment segment {lowered(keyword.substr(start, end - start)), {}};
-                if (segment.pattern.find('_') == npos)
-                    segment.literal.add(keyword.substr(start, end - start));
-                segments.push_back(std::move(segment));
-            }
-            start = end + 1;
-        }
-        if (segments.empty())
-            m_matchesEveryText = true;
-        else
-            m_patterns.push_back(std::move(segments));
-    }
+    const std::size_t start = findStart(text, from);
+    return {start, start == npos ? npos : matchAt(text, start)};
 }
 
-std::size_t KeywordMatcher::matchEnd(const Segments &segments, std::string_view text)
+std::size_t KeywordMatcher::matchUnits(const Units &units, std::string_view text, std::size_t at)
+{
+    for (const Unit &unit : units) {
+        if (at >= text.size())
+            return npos;
+        switch (unit.kind) {
+        case Unit::Kind::AnyCharacter: at = nextCharacter(text, at); break;
+        case Unit::Kind::Bytes: {
+            const std::size_t size = unit.bytes.size();
+            if (at + size > text.size())
+                return npos;
+            for (std::size_t i = 0; i < size; ++i) {
+                if (char(text[at + i] | unit.caseBits[i]) != unit.bytes[i])
+                    return npos;
+            }
+            at += size;
+            break;
+        }
+        case Unit::Kind::Folded: {
+            // Most texts hold the folded form itself.
+            if (text.substr(at, unit.bytes.size()) == unit.bytes) {
+                at += unit.bytes.size();
+                break;
+            }
+            const auto [c, length] = multiByteCharacterAt(text, at);
+            if (length == 0 || foldedScript(c) != unit.folded)
+                return npos;
+            at += length;
+            break;
+        }
+        }
+    }
+    return at;
+}
+
+KeywordMatcher::KeywordMatcher(std::string_view keyword, Scan scan)
+{
+    Units units;
+    const auto endSegment = [&] {
+        if (units.empty())
+            return;
+        const bool anyCharacter = std::any_of(units.cbegin(), units.cend(),
+            [](const Unit &unit) { return unit.kind == Unit::Kind::AnyCharacter; });
+        Segment segment {units, anyCharacter ? Needles() : Needles(units, scan)};
+        m_segments.push_back(std::move(segment));
+        units.clear();
+    };
+    for (std::size_t at = 0; at < keyword.size();) {
+        const std::size_t next = nextCharacter(keyword, at);
+        const std::string_view character = keyword.substr(at, next - at);
+        if (character == "%") {
+            endSegment();
+        } else if (character == "_") {
+            units.push_back({Unit::Kind::AnyCharacter, {}, {}, 0});
+        } else {
+            Unit unit {Unit::Kind::Bytes, lowered(character), caseBitsOf(character), 0};
+            if (const auto [c, length] = multiByteCharacterAt(keyword, at);
+                length == character.size()) {
+                const char32_t folded = foldedScript(c);
+                if (scriptVariants(folded).size() > 1)
+                    unit = {Unit::Kind::Folded, encoded(folded), {}, folded};
+            }
+            units.push_back(std::move(unit));
+        }
+        at = next;
+    }
+    endSegment();
+    m_matchesEveryText = m_segments.empty();
+}
+
+std::pair<std::size_t, std::size_t> KeywordMatcher::find(
+    std::string_view text, std::size_t from) const
 {
     // "_" matches exactly one character, so each segment matches a fixed number of them: the
     // leftmost place of each leaves the most room for the ones after it.
-    std::size_t at = 0;
-    for (const Segment &segment : segments) {
-        std::size_t end = npos;
+    std::size_t start = npos;
+    std::size_t at = from;
+    for (const Segment &segment : m_segments) {
+        std::pair<std::size_t, std::size_t> found {npos, npos};
         if (!segment.literal.isEmpty()) {
-            end = segment.literal.findEnd(text, at);
+            found = segment.literal.find(text, at);
         } else {
-            for (; at < text.size() && end == npos; at = nextCharacter(text, at))
-                end = matchHere(segment.pattern, text, at);
+            for (; at < text.size() && found.second == npos; at = nextCharacter(text, at))
+                found = {at, matchUnits(segment.units, text, at)};
         }
-        if (end == npos)
-            return npos;
-        at = end;
+        if (found.second == npos)
+            return {npos, npos};
+        start = std::min(start, found.first);
+        at = found.second;
     }
-    return at;
+    return {start, at};
 }
 
 bool KeywordMatcher::foundIn(std::string_view text) const
@@ -352,11 +416,23 @@ bool KeywordMatcher::foundIn(std::string_view text) const
         return true;
     // Matching runs over the whole text; a match that reaches past a NUL is not one for LIKE,
     // and being the leftmost, it ends before any other would.
-    const auto beforeNul = [text](std::size_t end) {
-        return end != npos && (end == 0 || !std::memchr(text.data(), 0, end));
-    };
-    if (!m_literals.isEmpty() && beforeNul(m_literals.findEnd(text, 0)))
-        return true;
-    return std::any_of(m_patterns.cbegin(), m_patterns.cend(),
-        [&](const Segments &segments) { return beforeNul(matchEnd(segments, text)); });
+    const std::size_t end = find(text, 0).second;
+    return end != npos && (end == 0 || !std::memchr(text.data(), 0, end));
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> KeywordMatcher::matches(
+    std::string_view text) const
+{
+    text = text.substr(0, std::min(text.size(), text.find('\0')));
+    std::vector<std::pair<std::size_t, std::size_t>> out;
+    if (m_matchesEveryText)
+        return out;
+    for (std::size_t from = 0; from < text.size();) {
+        const auto [start, end] = find(text, from);
+        if (end == npos)
+            break;
+        out.emplace_back(start, end);
+        from = end;
+    }
+    return out;
 }

@@ -42,23 +42,24 @@ Outcome openListing(AdoQuery &query)
     return reopen(query, listingStatement());
 }
 
-BoundStatement searchStatement(const QString &keyword, const ScriptForms &forms)
+BoundStatement searchStatement(const QString &keyword, SearchWay way)
 {
-    // A keyword has at most three forms: as typed, simplified, traditional; NULL for none.
-    QVariantList values(3, QVariant(QMetaType::fromType<QString>()));
     // SQLite reads a pattern only up to a NUL, which would widen the search, and UTF-8 has no
     // form for a lone surrogate (Qt writes "?" in its place). No stored text holds either, so
-    // such a keyword finds nothing.
-    if (!keyword.contains(QChar::Null) && keyword.isValidUtf16()) {
-        const QStringList found = forms.of(keyword);
-        std::copy(found.cbegin(), found.cend(), values.begin());
-    }
-    return {
-        QStringLiteral("Select * from data where recipe_contains(标题, 内容, ?, ?, ?)"), values};
+    // such a keyword finds nothing: it is bound as NULL.
+    const bool searchable = !keyword.contains(QChar::Null) && keyword.isValidUtf16();
+    return {QStringLiteral("Select * from data where recipe_contains(标题, 内容, ?, ?)"),
+        {int(way), searchable ? QVariant(keyword) : QVariant(QMetaType::fromType<QString>())}};
 }
 
-Outcome openSearch(AdoQuery &query, const QString &keyword, const ScriptForms &forms)
+Result<std::optional<SearchWay>> openSearch(AdoQuery &query, const QString &keyword)
 {
-    const BoundStatement search = searchStatement(keyword, forms);
-    return reopen(query, search.sql, search.values);
+    for (const SearchWay way : searchWaysOf(keyword)) {
+        const BoundStatement search = searchStatement(keyword, way);
+        if (const Outcome opened = reopen(query, search.sql, search.values); !opened)
+            return Failure {opened.error()};
+        if (!query.isEmpty())
+            return std::optional(way);
+    }
+    return std::optional<SearchWay>();
 }

@@ -3,8 +3,10 @@
 #include <QString>
 #include <QVariantList>
 
+#include "recipematcher.h"
 #include "result.h"
-#include "scriptforms.h"
+
+#include <optional>
 
 class AdoQuery;
 
@@ -35,10 +37,10 @@ struct BoundStatement
     QVariantList values;
 };
 
-// Every recipe whose title or text contains the keyword or one of its forms in the other script,
-// with LIKE's % and _ meaning what they mean in LIKE. The forms are bound, never part of the
-// statement.
-BoundStatement searchStatement(
-    const QString &keyword, const ScriptForms &forms = ScriptForms::installed());
-Outcome openSearch(
-    AdoQuery &query, const QString &keyword, const ScriptForms &forms = ScriptForms::installed());
+// Every recipe that holds the keyword in that way (RecipeMatcher); as typed, every recipe whose
+// title or text contains the keyword with LIKE's % and _ meaning what they mean in LIKE, in
+// either script. The keyword is bound, never part of the statement.
+BoundStatement searchStatement(const QString &keyword, SearchWay way = SearchWay::AsTyped);
+// Opens the search in each of the keyword's ways in turn until one finds a recipe, and says
+// which one did; where none does, the query holds the last one's empty result.
+Result<std::optional<SearchWay>> openSearch(AdoQuery &query, const QString &keyword);

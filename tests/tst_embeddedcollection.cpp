@@ -3,7 +3,9 @@
 #include "adoconnection.h"
 #include "adoquery.h"
 #include "recipe.h"
+#include "recipematcher.h"
 #include "recipequeries.h"
+#include "scriptfold.h"
 
 #include <QCollator>
 #include <QFile>
@@ -219,6 +221,9 @@ private slots:
     void searches();
     void searchesInEitherScript_data();
     void searchesInEitherScript();
+    void searchesInEachWay_data();
+    void searchesInEachWay();
+    void foldingChangesNoSearch();
 
 private:
     QList<Recipe> texts() const;
@@ -669,6 +674,101 @@ void TestEmbeddedCollection::searchesInEitherScript()
         QVERIFY(openSearch(query, keyword));
         QCOMPARE(query.recordCount(), records);
     }
+}
+
+// Where the keyword as typed finds nothing: its words, then its pinyin; where neither finds
+// anything, no way found it and the window falls back to the whole list.
+void TestEmbeddedCollection::searchesInEachWay_data()
+{
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<std::optional<SearchWay>>("way");
+    QTest::addColumn<int>("records");
+    const std::optional<SearchWay> asTyped = SearchWay::AsTyped;
+    const std::optional<SearchWay> words = SearchWay::Words;
+    const std::optional<SearchWay> pinyin = SearchWay::Pinyin;
+    // Script folding: the traditional forms, their mix and the variant 溼 find what 风湿 finds.
+    QTest::newRow("風濕") << u"風濕"_s << asTyped << 63;
+    QTest::newRow("風溼") << u"風溼"_s << asTyped << 63;
+    QTest::newRow("风濕") << u"风濕"_s << asTyped << 63;
+    QTest::newRow("痹痛") << u"痹痛"_s << asTyped << 23;
+    QTest::newRow("痺痛, the traditional 痹") << u"痺痛"_s << asTyped << 23;
+    QTest::newRow("白術") << u"白術"_s << asTyped << 82; // as 白术
+    // Words: 骨痛 narrows 风湿's 63; 风 and 湿 apart find the same 63, for every recipe with
+    // both holds 风湿.
+    QTest::newRow("风湿 骨痛") << u"风湿 骨痛"_s << words << 25;
+    QTest::newRow("风 湿") << u"风 湿"_s << words << 63;
+    QTest::newRow("ideographic space") << u"风湿　骨痛"_s << words << 25;
+    QTest::newRow("a trailing space") << u"风湿 "_s << words << 63;
+    // Pinyin: every reading, so 风湿's 63 and 方适 in recipe 625 (方 is also read fēng); with
+    // tones, 适 shì is not shī. Initials in titles: 风湿 twice and 佛手 eleven times; 五加皮酒
+    // four times. 人参's 108 and 人肾 in four more.
+    QTest::newRow("fengshi") << u"fengshi"_s << pinyin << 64;
+    QTest::newRow("feng shi") << u"feng shi"_s << pinyin << 64;
+    QTest::newRow("FengShi") << u"FengShi"_s << pinyin << 64;
+    QTest::newRow("fēngshī") << u"fēngshī"_s << pinyin << 63;
+    QTest::newRow("feng1shi1") << u"feng1shi1"_s << pinyin << 63;
+    QTest::newRow("renshen") << u"renshen"_s << pinyin << 112;
+    QTest::newRow("fs, initials in titles") << u"fs"_s << pinyin << 13;
+    QTest::newRow("wjpj, initials in titles") << u"wjpj"_s << pinyin << 4;
+    // Still the no-hit message.
+    QTest::newRow("prompt") << u"请输入搜索关键词"_s << std::optional<SearchWay>() << 0;
+    QTest::newRow("apostrophe") << u"'"_s << std::optional<SearchWay>() << 0;
+    QTest::newRow("bracket") << u"["_s << std::optional<SearchWay>() << 0;
+    QTest::newRow("injection") << u"' OR 1=1 --"_s << std::optional<SearchWay>() << 0;
+    QTest::newRow("letters that read as nothing") << u"vvv"_s << std::optional<SearchWay>() << 0;
+    // As typed where as typed finds something: the letters of <br>, not pinyin.
+    QTest::newRow("br") << u"br"_s << asTyped << 949;
+}
+
+void TestEmbeddedCollection::searchesInEachWay()
+{
+    QFETCH(QString, keyword);
+    QFETCH(std::optional<SearchWay>, way);
+    QFETCH(int, records);
+    AdoConnection connection;
+    connection.setDatabaseFile(m_copy);
+    AdoQuery query(&connection);
+    const Result<std::optional<SearchWay>> found = openSearch(query, keyword);
+    QVERIFY2(found, qPrintable(found.error()));
+    QCOMPARE(found.value(), way);
+    QCOMPARE(query.recordCount(), records);
+}
+
+// The collection is written in characters of the 2013 general standard table, which fold to
+// themselves: folding cannot change what any keyword finds in it. Each character is also
+// searched for on its own, in each of its forms, against a plain substring scan.
+void TestEmbeddedCollection::foldingChangesNoSearch()
+{
+    QSet<char32_t> characters;
+    for (const Recipe &recipe : std::as_const(m_recipes)) {
+        for (const char32_t c : (*recipe.title + recipe.text.value_or(QString())).toUcs4())
+            characters.insert(c);
+    }
+    QStringList folded;
+    for (const char32_t c : std::as_const(characters)) {
+        if (const char32_t to = foldedScript(c); to != c)
+            folded << QString::fromUcs4(&c, 1) + u'→' + QString::fromUcs4(&to, 1);
+    }
+    QVERIFY2(folded.isEmpty(), qPrintable(folded.join(u' ')));
+
+    QStringList differences;
+    for (const char32_t c : std::as_const(characters)) {
+        const QString keyword = QString::fromUcs4(&c, 1);
+        if (keyword == u"%"_s || keyword == u"_"_s || (c < 0x80 && QChar(c).isLetter()))
+            continue;
+        const RecipeMatcher matcher(SearchWay::AsTyped, keyword);
+        for (const Recipe &recipe : std::as_const(m_recipes)) {
+            const std::string title = recipe.title->toStdString();
+            const std::string text = recipe.text.value_or(QString()).toStdString();
+            const bool like = recipe.title->contains(keyword)
+                || recipe.text.value_or(QString()).contains(keyword);
+            if (matcher.foundIn(
+                    title, recipe.text ? std::optional<std::string_view>(text) : std::nullopt)
+                != like)
+                differences << keyword + u'@' + QString::number(recipe.id);
+        }
+    }
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(u' ')));
 }
 
 QTEST_GUILESS_MAIN(TestEmbeddedCollection)

@@ -2,7 +2,6 @@
 #include "adoconnection.h"
 #include "adoquery.h"
 #include "collectiondatabase.h"
-#include "keywordmatcher.h"
 #include "recipequeries.h"
 #include "support/testenv.h"
 
@@ -50,8 +49,8 @@ private slots:
     void searchMatchesLikeLike();
     void searchInEitherScript_data();
     void searchInEitherScript();
-    void keywordIsFoundWhereverItLies_data();
-    void keywordIsFoundWhereverItLies();
+    void searchTriesWordsThenPinyin_data();
+    void searchTriesWordsThenPinyin();
     void editIsPostedWhenTheRowIsLeft();
     void cancelRestoresTheRow();
     void keyCannotBeEdited();
@@ -272,71 +271,60 @@ void TestQuery::searchMatchesLikeLike()
 void TestQuery::searchInEitherScript_data()
 {
     QTest::addColumn<QString>("keyword");
-    QTest::addColumn<bool>("openCC"); // false: its data cannot be found
     QTest::addColumn<QList<qint64>>("found");
-    QTest::newRow("traditional finds simplified") << "人參" << true << QList<qint64> {1};
-    QTest::newRow("mixed scripts") << "人參酒" << true << QList<qint64> {1};
-    QTest::newRow("with a wildcard") << "參%克" << true << QList<qint64> {1};
-    QTest::newRow("ASCII only") << "BR" << true << QList<qint64> {5};
-    QTest::newRow("no traditional form in the texts") << "鹿茸" << true << QList<qint64> {};
-    QTest::newRow("without OpenCC data, as typed") << "人参" << false << QList<qint64> {1};
-    QTest::newRow("without OpenCC data, no other form") << "人參" << false << QList<qint64> {};
+    QTest::newRow("traditional finds simplified") << "人參" << QList<qint64> {1};
+    QTest::newRow("mixed scripts") << "人參酒" << QList<qint64> {1};
+    QTest::newRow("with a wildcard") << "參%克" << QList<qint64> {1};
+    QTest::newRow("beside _") << "參_0" << QList<qint64> {1};
+    QTest::newRow("ASCII only") << "BR" << QList<qint64> {5};
+    QTest::newRow("no traditional form in the texts") << "鹿茸" << QList<qint64> {};
 }
 
 void TestQuery::searchInEitherScript()
 {
     QFETCH(QString, keyword);
-    QFETCH(bool, openCC);
     QFETCH(QList<qint64>, found);
-    const ScriptForms missing(m_dir->filePath(QStringLiteral("no-opencc-here")));
-    QVERIFY(openSearch(*m_query, keyword, openCC ? ScriptForms::installed() : missing));
+    const Result<std::optional<SearchWay>> searched = openSearch(*m_query, keyword);
+    QVERIFY2(searched, qPrintable(searched.error()));
+    QCOMPARE(searched.value().has_value(), !found.isEmpty());
     QCOMPARE(ids(*m_query), found);
 }
 
-void TestQuery::keywordIsFoundWhereverItLies_data()
+// The words and the pinyin only where the keyword as typed finds nothing; the query holds the
+// first way's rows that found any, and the last way's empty result where none did.
+void TestQuery::searchTriesWordsThenPinyin_data()
 {
-    QTest::addColumn<QStringList>("keywords");
-    QTest::newRow("one form") << QStringList {"风湿"};
-    QTest::newRow("two forms of one length") << QStringList {"风湿", "風溼"};
-    QTest::newRow("forms of two lengths") << QStringList {"ab", "人参酒"};
-    QTest::newRow("more forms than are held in registers")
-        << QStringList {"x", "yy", "风湿", "風溼"};
-    QTest::newRow("letters in either case") << QStringList {"Br"};
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<std::optional<SearchWay>>("way");
+    QTest::addColumn<QList<qint64>>("found");
+    QTest::newRow("as typed") << "人参" << std::optional(SearchWay::AsTyped) << QList<qint64> {1};
+    QTest::newRow("words apart in a title")
+        << "木瓜　酒" << std::optional(SearchWay::Words) << QList<qint64> {2};
+    QTest::newRow("words, every one")
+        << "人参 白酒" << std::optional(SearchWay::Words) << QList<qint64> {1};
+    QTest::newRow("words, one missing")
+        << "人参 鹿茸" << std::optional<SearchWay>() << QList<qint64> {};
+    QTest::newRow("a trailing space")
+        << "木瓜 " << std::optional(SearchWay::Words) << QList<qint64> {2};
+    QTest::newRow("pinyin") << "renshen" << std::optional(SearchWay::Pinyin) << QList<qint64> {1};
+    QTest::newRow("pinyin with tones")
+        << "rén shēn" << std::optional(SearchWay::Pinyin) << QList<qint64> {1};
+    QTest::newRow("initials in a title")
+        << "mgj" << std::optional(SearchWay::Pinyin) << QList<qint64> {2};
+    QTest::newRow("letters the texts hold")
+        << "BR" << std::optional(SearchWay::AsTyped) << QList<qint64> {5};
+    QTest::newRow("neither") << "' OR 1=1 --" << std::optional<SearchWay>() << QList<qint64> {};
 }
 
-// Texts of every length around the scan's blocks of sixteen bytes and, where the processor has
-// AVX2, thirty-two, with the keyword at every place; then with the keyword cut short at the end,
-// where no form may be found.
-void TestQuery::keywordIsFoundWhereverItLies()
+void TestQuery::searchTriesWordsThenPinyin()
 {
-    QFETCH(QStringList, keywords);
-    std::vector<std::string> forms;
-    for (const QString &keyword : keywords)
-        forms.push_back(keyword.toStdString());
-    const KeywordMatcher matcher({forms.cbegin(), forms.cend()});
-    const QString filler = QStringLiteral("药z酒");
-    for (int characters = 0; characters <= 64; ++characters) {
-        std::string text;
-        std::vector<std::size_t> places {0};
-        for (int i = 0; i < characters; ++i) {
-            text += QString(filler[i % filler.size()]).toStdString();
-            places.push_back(text.size());
-        }
-        for (const std::string &form : forms) {
-            const std::string placed = QString::fromStdString(form).toUpper().toStdString();
-            for (const std::size_t place : places) {
-                const std::string haystack = text.substr(0, place) + placed + text.substr(place);
-                if (!matcher.foundIn(haystack))
-                    QFAIL(qPrintable(QStringLiteral("%1 not found at byte %2 of %3 bytes")
-                                         .arg(QString::fromStdString(form))
-                                         .arg(place)
-                                         .arg(haystack.size())));
-            }
-            if (form.size() > 1 && matcher.foundIn(text + placed.substr(0, placed.size() - 1)))
-                QFAIL(qPrintable(
-                    QStringLiteral("%1 cut short is found").arg(QString::fromStdString(form))));
-        }
-    }
+    QFETCH(QString, keyword);
+    QFETCH(std::optional<SearchWay>, way);
+    QFETCH(QList<qint64>, found);
+    const Result<std::optional<SearchWay>> searched = openSearch(*m_query, keyword);
+    QVERIFY2(searched, qPrintable(searched.error()));
+    QCOMPARE(searched.value(), way);
+    QCOMPARE(ids(*m_query), found);
 }
 
 void TestQuery::editIsPostedWhenTheRowIsLeft()

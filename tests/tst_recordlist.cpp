@@ -198,6 +198,10 @@ void TestRecordList::search_data()
         {"ASCII bracket", "[", search, click, 0, kNoHit},
         {"backslash", "\\", search, click, 0, kNoHit},
         {"injection", "' OR 1=1 --", search, click, 0, kNoHit},
+        {"a traditional variant", "痺痛", search, click, 23, {}},
+        {"several words", "风湿 骨痛", search, click, 25, {}},
+        {"pinyin", "fengshi", search, click, 64, {}},
+        {"pinyin initials", "fs", search, click, 13, {}},
     };
     for (const auto &row : rows) {
         QTest::newRow(row.name) << row.keyword << row.control << row.gesture << row.hits

@@ -13,7 +13,7 @@ fi
 if [ "${1:-}" = --build ]; then
     shift
     set -- cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libsqlite3-dev libgl-dev \
-        mdbtools-dev pkg-config libopencc-dev libopencc-data \
+        mdbtools-dev pkg-config unicode-data libbz2-dev \
         fonts-noto-cjk "$@"
 fi
 missing=""

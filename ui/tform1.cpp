@@ -8,6 +8,7 @@
 #include "recipequeries.h"
 #include "recipetext.h"
 #include "screenfit.h"
+#include "searchmarks.h"
 #include "textzoom.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QDesktopServices>
 #include <QMenu>
 #include <QScrollBar>
+#include <QShortcut>
 
 namespace {
 
@@ -71,6 +73,7 @@ TForm1::TForm1(const CollectionFile &collectionFile, QWidget *parent)
     m_paneActions += (new TextZoom(ui->Memo_Info, ui->DBGrid1, this))->actions();
     ui->Memo_Info->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui->Memo_Info, &QWidget::customContextMenuRequested, this, &TForm1::showPaneMenu);
+    addSearchShortcuts();
 
     FormCreate(collectionFile);
 }
@@ -152,6 +155,22 @@ void TForm1::connectHandlers()
     connect(&DataSource1, &DataSource::editRefused, this, &showErrorWithFullStop);
 }
 
+void TForm1::addSearchShortcuts()
+{
+    m_marks = std::make_unique<SearchMarks>(ui->Memo_Info);
+    connect(
+        new QShortcut(Qt::Key_F3, this), &QShortcut::activated, this, [this] { m_marks->next(); });
+    connect(new QShortcut(Qt::SHIFT | Qt::Key_F3, this), &QShortcut::activated, this,
+        [this] { m_marks->previous(); });
+    for (const QKeySequence &keys :
+        {QKeySequence(QKeySequence::Find), QKeySequence(Qt::CTRL | Qt::Key_L)}) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] {
+            ui->searchkeyword->setFocus(Qt::ShortcutFocusReason);
+            ui->searchkeyword->selectAll();
+        });
+    }
+}
+
 void TForm1::closeEvent(QCloseEvent *event)
 {
     FormClose();
@@ -209,6 +228,7 @@ Outcome TForm1::showListing()
 {
     if (Outcome opened = openListing(ADOQuery1); !opened)
         return opened;
+    m_marks->setSearch(std::nullopt, {});
     arrangeColumns();
     setStatusText(totalCountText(ADOQuery1.recordCount()));
     return {};
@@ -221,7 +241,8 @@ void TForm1::Button_SearchClick()
         ShowMessage(QStringLiteral("请输入搜索关键词！"));
         return;
     }
-    if (!succeeded(openSearch(ADOQuery1, keyword)))
+    const Result<std::optional<SearchWay>> way = openSearch(ADOQuery1, keyword);
+    if (!succeeded(way))
         return;
     setStatusText(
         QStringLiteral("关于%1的信息,共搜索到%2条").arg(keyword).arg(ADOQuery1.recordCount()));
@@ -230,6 +251,7 @@ void TForm1::Button_SearchClick()
         if (!succeeded(openAllRecipes(ADOQuery1)))
             return;
     }
+    m_marks->setSearch(way.value(), keyword);
     arrangeColumns();
 }
 
@@ -276,8 +298,10 @@ void TForm1::Label14Click()
 void TForm1::DBGrid1CellClick(int /*column*/)
 {
     const Result<QVariant> text = ADOQuery1.field(RecipeColumn::Text);
-    if (succeeded(text))
-        ui->Memo_Info->setPlainText(formatRecipeText(text.value().toString()));
+    if (!succeeded(text))
+        return;
+    ui->Memo_Info->setPlainText(formatRecipeText(text.value().toString()));
+    m_marks->markPane();
 }
 
 void TForm1::Button_CopyClick()

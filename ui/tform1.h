@@ -14,6 +14,7 @@
 
 class QAction;
 class QLabel;
+class SearchMarks;
 class QWheelEvent;
 
 namespace Ui {
@@ -85,6 +86,8 @@ private:
     bool openCollection(const QString &databaseFile);
     // The listing command without its error box.
     Outcome showListing();
+    // F3 and Shift+F3 between the marks of a search, Ctrl+F and Ctrl+L to the search box.
+    void addSearchShortcuts();
     void installWheelHook();
     void openPage(const QString &prefix);
     void searchFor(const QString &keyword);
@@ -100,6 +103,7 @@ private:
     DataSource DataSource1 {&ADOQuery1};
     std::unique_ptr<Ui::TForm1> ui;
     std::unique_ptr<Ui::AboutPage> m_about;
+    std::unique_ptr<SearchMarks> m_marks;
     QLabel *m_statusPanels[2] = {};
     QList<QAction *> m_paneActions;
     bool m_collectionRefused = false;
