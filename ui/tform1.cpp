@@ -2,8 +2,10 @@
 #include "ui_aboutpage.h"
 #include "ui_tform1.h"
 
+#include "announcer.h"
 #include "embeddedicon.h"
 #include "messagebox.h"
+#include "panecycle.h"
 #include "recipequeries.h"
 #include "recipetext.h"
 
@@ -65,6 +67,7 @@ TForm1::TForm1(const CollectionFile &collectionFile, QWidget *parent)
     showDesignedLooks();
     ui->DBGrid1->setDataSource(&DataSource1);
     connectHandlers();
+    addKeyboardWays();
 
     FormCreate(collectionFile);
 }
@@ -82,7 +85,7 @@ void TForm1::addStatusPanels()
         ui->StatusBar1->addWidget(m_statusPanels[i]);
     }
     // Panel 0 is heard as the count it shows: a label with no name of its own is named by its
-    // text and reports each new text as a changed name. Panel 1 stays empty.
+    // text; each new text is also said as it is written. Panel 1 stays empty.
     m_statusPanels[0]->setAccessibleDescription(QStringLiteral("信息条数"));
     m_statusPanels[1]->setAccessibleName(QStringLiteral("状态"));
 }
@@ -96,12 +99,30 @@ void TForm1::showDesignedLooks()
         embeddedIcon({QStringLiteral("banner")}).pixmap(ui->Image1->size(), devicePixelRatio()));
     releaseEmbeddedPictures();
     fitLabelsToText(ui->TabSheet1);
-    for (QLabel *shortcut :
-        {ui->Label9, ui->Label10, ui->Label11, ui->Label12, ui->Label13, ui->Label14}) {
+    for (QLabel *shortcut : topicLabels()) {
         QPalette green = shortcut->palette();
         green.setColor(QPalette::WindowText, QColor(0, 128, 0));
         shortcut->setPalette(green);
     }
+}
+
+QList<ClickableLabel *> TForm1::topicLabels() const
+{
+    return {ui->Label9, ui->Label10, ui->Label11, ui->Label12, ui->Label13, ui->Label14};
+}
+
+// What a keyboard user has besides Tab: Alt+1 to Alt+6 for the topics, F6 between the search
+// box, the list and the pane; and what a screen reader user hears: the status panel's counts
+// and the recipe when the keyboard reaches the pane.
+void TForm1::addKeyboardWays()
+{
+    int key = Qt::Key_1;
+    for (ClickableLabel *topic : topicLabels())
+        topic->setShortcut(QKeySequence(Qt::ALT | Qt::Key(key++)));
+    new PaneCycle(this, {ui->searchkeyword, ui->DBGrid1, ui->Memo_Info});
+    m_announcer = new Announcer(this);
+    m_announcer->setObjectName(QStringLiteral("Announcer"));
+    m_announcer->readOnKeyboardFocus(ui->Memo_Info);
 }
 
 void TForm1::makeAboutPage()
@@ -352,4 +373,5 @@ void TForm1::arrangeColumns()
 void TForm1::setStatusText(const QString &text)
 {
     m_statusPanels[0]->setText(text);
+    m_announcer->announce(text);
 }

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class Announcer;
+class ClickableLabel;
 class QLabel;
 class QWheelEvent;
 
@@ -76,6 +78,8 @@ private:
     bool NewGridWndProc(QWheelEvent *event);
 
     void addStatusPanels();
+    QList<ClickableLabel *> topicLabels() const;
+    void addKeyboardWays();
     void showDesignedLooks();
     // The About page's controls, made when the page is first opened: nobody sees them before.
     void makeAboutPage();
@@ -102,5 +106,6 @@ private:
     std::unique_ptr<Ui::TForm1> ui;
     std::unique_ptr<Ui::AboutPage> m_about;
     QLabel *m_statusPanels[2] = {};
+    Announcer *m_announcer = nullptr;
     bool m_collectionRefused = false;
 };
