@@ -266,10 +266,12 @@ bool AccessibleRecordList::isRowSelected(int row) const
     return row >= 0 && grid()->currentIndex().row() == row;
 }
 
-// Rows and columns came, went or were hidden: the cells are made anew when next asked for.
-void AccessibleRecordList::modelChange(QAccessibleTableModelChangeEvent *)
+// Rows came or went, or the model was replaced: the cells are made anew when next asked for.
+// A changed value keeps them, since a cell reads its value when asked.
+void AccessibleRecordList::modelChange(QAccessibleTableModelChangeEvent *event)
 {
-    forgetCells();
+    if (event->modelChangeType() != QAccessibleTableModelChangeEvent::DataChanged)
+        forgetCells();
 }
 
 void AccessibleRecordList::forgetCells()

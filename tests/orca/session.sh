@@ -89,13 +89,15 @@ dbus-run-session -- sh -eu -c '
     if [ -n "$FANGXIA_ORCA_LOG" ]; then
         orca -u "$FANGXIA_SESSION_WORK/orca" --debug-file "$FANGXIA_ORCA_LOG" \
             >"$FANGXIA_SESSION_WORK/orca.out" 2>&1 &
-        pids="$pids $!"
+        orca=$!
+        pids="$pids $orca"
         started=""
         for _ in $(seq 200); do
             if grep -q "SPEECH OUTPUT: .Screen reader on" "$FANGXIA_ORCA_LOG"; then started=1; break; fi
+            kill -0 $orca 2>/dev/null || break
             sleep 0.1
         done
-        [ -n "$started" ] || { echo "accessibility session: Orca did not start within 20 s: $(tail -5 "$FANGXIA_SESSION_WORK/orca.out")" >&2; exit 1; }
+        [ -n "$started" ] || { echo "accessibility session: Orca did not start (within 20 s): $(tail -5 "$FANGXIA_SESSION_WORK/orca.out")" >&2; exit 1; }
     fi
     "$@"
 ' session "$@" || status=$?
