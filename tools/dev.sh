@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 test_packages="clang-format desktop-file-utils appstream dpkg-dev file valgrind lintian groff-base man-db python3-pefile"
 # The accessibility checks: a display, a window manager, the AT-SPI bus, Orca and keys typed.
-test_packages="$test_packages xvfb openbox dbus at-spi2-core orca xdotool xclip"
+test_packages="$test_packages xvfb openbox x11-utils dbus at-spi2-core orca xdotool xclip"
 
 build() {
     cmake --preset dev

@@ -24,6 +24,7 @@ need() {
 }
 need Xvfb xvfb
 need openbox openbox
+need xprop x11-utils
 need dbus-run-session dbus
 need dbus-send dbus
 need /usr/libexec/at-spi-bus-launcher at-spi2-core
@@ -86,6 +87,13 @@ dbus-run-session -- sh -eu -c '
     [ -n "$up" ] || { echo "accessibility session: the AT-SPI bus did not start: $(cat "$FANGXIA_SESSION_WORK/bus.log")" >&2; exit 1; }
     openbox >"$FANGXIA_SESSION_WORK/openbox.log" 2>&1 &
     pids="$pids $!"
+    # A window shown before the window manager has taken the screen may never be exposed.
+    managed=""
+    for _ in $(seq 100); do
+        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then managed=1; break; fi
+        sleep 0.1
+    done
+    [ -n "$managed" ] || { echo "accessibility session: openbox did not start: $(cat "$FANGXIA_SESSION_WORK/openbox.log")" >&2; exit 1; }
     if [ -n "$FANGXIA_ORCA_LOG" ]; then
         orca -u "$FANGXIA_SESSION_WORK/orca" --debug-file "$FANGXIA_ORCA_LOG" \
             >"$FANGXIA_SESSION_WORK/orca.out" 2>&1 &
