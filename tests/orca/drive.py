@@ -35,8 +35,9 @@ class Orca:
     def spoken(self):
         with open(self.log, encoding="utf-8", errors="replace") as text:
             log = text.read()
-        # A line's text runs from the quote after SPEECH OUTPUT: to the quote before the voice.
-        return re.findall(r"SPEECH OUTPUT: '(.*?)'(?:\{| voice=|$)", log, re.S | re.M)
+        # An utterance runs from the quote after SPEECH OUTPUT: to the quote before the voice
+        # ({...}, after a space for an echoed key, or after voice=NAME), over line breaks.
+        return re.findall(r"SPEECH OUTPUT: '(.*?)'(?: voice=[^{\n]*)? ?\{", log, re.S)
 
     def said_since(self, start, matches):
         return any(matches(said) for said in self.spoken()[start:])
@@ -78,8 +79,11 @@ def main():
     try:
         run(orca, records, titles)
     finally:
+        # SIGTERM closes the window as its close box does: the program ends normally.
         app.terminate()
-        app.wait(timeout=10)
+        status = app.wait(timeout=10)
+    if status != 0:
+        sys.exit(f"orca check: the program ended with status {status} after SIGTERM")
 
 
 def run(orca, records, titles):
@@ -97,13 +101,21 @@ def run(orca, records, titles):
     orca.expect("the current row's title", lambda said: said.rstrip(".") == records[0][0])
     key("Down")
     orca.expect("the title moved to", lambda said: said.rstrip(".") == records[1][0])
+    # Qt's bridge holds a plain key until Orca has seen it, while a shortcut such as F6 acts at
+    # once: Enter, which Orca does not answer with speech of the program's, is awaited as Orca
+    # echoes it, and a moment more for the program to have it.
     key("Return")
+    orca.expect("the Return key echoed", lambda said: said.strip() == "return")
+    time.sleep(0.3)
     key("F6")
     heading = records[1][1].replace("<br>", "").replace("#", "").split("【")[-1][:8]
     orca.expect("the recipe shown in the pane",
                 lambda said: said.startswith("notification ") and heading in said)
+    orca.expect("the pane", lambda said: said.startswith("酒方内容 text"))
+    # Orca says the table when the focus enters it, or only the row when it has just left it.
+    in_list = lambda said: re.match(r"table with \d+ rows 1 column", said) or said.rstrip(".") in titles
     key("shift+F6")
-    orca.expect("the list again (Shift+F6)", lambda said: said.startswith(table))
+    orca.expect("the list again (Shift+F6)", in_list)
 
     # Alt+1 … Alt+6: the six topics, each count said.
     before = orca.seen
@@ -127,7 +139,7 @@ def run(orca, records, titles):
                        lambda said: said.startswith("notification 关于黄芪的信息,共搜索到"))
     counts.append(said[len("notification "):].rstrip("."))
     key("F6", "F6")
-    orca.expect("the list of hits", lambda said: re.match(r"table with \d+ rows 1 column", said))
+    orca.expect("the list of hits", in_list)
     key("Down")
     orca.expect("a hit's title", lambda said: said.rstrip(".") in titles)
 

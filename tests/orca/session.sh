@@ -27,6 +27,7 @@ need openbox openbox
 need xprop x11-utils
 need dbus-run-session dbus
 need dbus-send dbus
+need pgrep procps
 need /usr/libexec/at-spi-bus-launcher at-spi2-core
 [ -z "$orca_log" ] || need orca orca
 
@@ -77,7 +78,13 @@ status=0
 dbus-run-session -- sh -eu -c '
     /usr/libexec/at-spi-bus-launcher --launch-immediately >"$FANGXIA_SESSION_WORK/bus.log" 2>&1 &
     pids=$!
-    trap "kill \$pids 2>/dev/null || true" EXIT
+    # What the session started ends with it, Orca included: a second Orca refuses to start
+    # while one of the same user runs.
+    stop() {
+        kill $pids 2>/dev/null || true
+        wait $pids 2>/dev/null || true
+    }
+    trap stop EXIT
     up=""
     for _ in $(seq 100); do
         if dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
@@ -95,6 +102,10 @@ dbus-run-session -- sh -eu -c '
     done
     [ -n "$managed" ] || { echo "accessibility session: openbox did not start: $(cat "$FANGXIA_SESSION_WORK/openbox.log")" >&2; exit 1; }
     if [ -n "$FANGXIA_ORCA_LOG" ]; then
+        if others=$(pgrep -u "$(id -u)" -x orca); then
+            echo "accessibility session: another Orca of this user runs (pid $others), and Orca starts only once per user" >&2
+            exit 1
+        fi
         orca -u "$FANGXIA_SESSION_WORK/orca" --debug-file "$FANGXIA_ORCA_LOG" \
             >"$FANGXIA_SESSION_WORK/orca.out" 2>&1 &
         orca=$!
