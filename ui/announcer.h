@@ -4,10 +4,10 @@
 
 class QPlainTextEdit;
 
-// Says a short text to a screen reader once, without taking the focus: a notification of no
-// size that appears anew with each text. Orca leaves a label's changed text unsaid unless the
-// label has the focus, but presents a notification when it appears, as it does a desktop
-// notice. Nothing of it is drawn.
+// Says a text to a screen reader once, without taking the focus: a notification of no size
+// that appears anew with each text. Orca 43 passes over a label's changed name, and any changed
+// name or text away from the focus, but says a notification as it appears, as it does a
+// desktop notice. Nothing of it is drawn.
 class Announcer final : public QWidget
 {
     Q_OBJECT
