@@ -4,6 +4,7 @@
 #include "datasource.h"
 #include "dbgrid.h"
 #include "recipequeries.h"
+#include "support/accessibilityspy.h"
 #include "support/messageboxcloser.h"
 #include "support/testmain.h"
 #include "support/windowfixture.h"
@@ -42,22 +43,6 @@ Move then(Move first, Move second)
         first(ui);
         second(ui);
     };
-}
-
-// What the accessibility bridge is told, as it is told it.
-struct Heard
-{
-    QObject *object;
-    QAccessible::Event type;
-    QString name;
-};
-QList<Heard> g_heard;
-
-void hear(QAccessibleEvent *event)
-{
-    QAccessibleInterface *accessible = event->accessibleInterface();
-    g_heard.append({event->object(), event->type(),
-        accessible ? accessible->text(QAccessible::Name) : QString()});
 }
 
 // Whether the spied headerDataChanged told the view that row's marker changed.
@@ -102,6 +87,10 @@ private slots:
     void statusPanelIsHeard();
     void statusChangeIsAnnounced_data();
     void statusChangeIsAnnounced();
+    void accessibleListShowsTheTitles_data();
+    void accessibleListShowsTheTitles();
+    void currentRowIsToldByItsTitle_data();
+    void currentRowIsToldByItsTitle();
 
     void followsTheCurrentRow_data();
     void followsTheCurrentRow();
@@ -350,31 +339,107 @@ void TestRecordList::statusChangeIsAnnounced_data()
     QTest::newRow("listing after a search") << QStringList {"Label10", "Button_Refresh"} << kAll;
 }
 
-// Qt hands events on only while a bridge to a screen reader is up, which the offscreen
-// platform has none of: run with QT_QPA_PLATFORM=xcb and QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-// under X and an accessibility bus (at-spi2-core) to check it.
+// Each new count is said once, by the announcer, without the focus moving.
 void TestRecordList::statusChangeIsAnnounced()
 {
     QFETCH(QStringList, controls);
     QFETCH(QString, text);
-    if (QGuiApplication::platformName() == u"offscreen")
-        QSKIP("no accessibility bridge on the offscreen platform");
-    QTRY_VERIFY(QAccessible::isActive());
+    if (!AccessibilitySpy::bridgeIsUp())
+        QSKIP("no accessibility bridge: run under tests/orca/session.sh");
     MessageBoxCloser boxes;
     const QString last = controls.takeLast();
     for (const QString &control : controls)
         m_ui->click(control);
-    g_heard.clear();
-    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(hear);
-    const auto restore = qScopeGuard([previous] { QAccessible::installUpdateHandler(previous); });
+    QWidget *focus = QApplication::focusWidget();
+    const AccessibilitySpy listening;
     m_ui->click(last);
-    QObject *panel = m_ui->control(QStringLiteral("StatusPanel0"));
-    QList<Heard> announced;
-    std::copy_if(g_heard.cbegin(), g_heard.cend(), std::back_inserter(announced),
-        [&](const Heard &heard) { return heard.object == panel; });
-    QCOMPARE(announced.size(), 1); // heard once, not twice
-    QCOMPARE(announced.first().type, QAccessible::NameChanged);
-    QCOMPARE(announced.first().name, text);
+    const QList<AccessibilitySpy::Heard> said
+        = listening.about(m_ui->control(QStringLiteral("Announcer")), QAccessible::ObjectShow);
+    QCOMPARE(said.size(), 1); // heard once, not twice
+    QCOMPARE(said.first().role, QAccessible::Notification);
+    QCOMPARE(said.first().name, text);
+    QCOMPARE(m_ui->status(), text);
+    if (last.startsWith(u"Label")) // a label takes no focus; a button does, as clicked
+        QCOMPARE(QApplication::focusWidget(), focus);
+}
+
+// The reader meets a table of the titles alone, headed "标题", whatever the view hides.
+void TestRecordList::accessibleListShowsTheTitles_data()
+{
+    QTest::addColumn<QString>("control"); // clicked first; empty: none
+    QTest::addColumn<int>("rows");
+    QTest::newRow("after start-up") << "" << 955;
+    QTest::newRow("after a topic") << "Label10" << 37;
+    QTest::newRow("after a search without a hit") << "Button_Search" << 955;
+}
+
+void TestRecordList::accessibleListShowsTheTitles()
+{
+    QFETCH(QString, control);
+    QFETCH(int, rows);
+    MessageBoxCloser boxes;
+    if (!control.isEmpty())
+        m_ui->click(control);
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m_ui->grid());
+    QVERIFY(list);
+    QAccessibleTableInterface *table = list->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(list->role(), QAccessible::Table);
+    QCOMPARE(table->columnCount(), 1);
+    QCOMPARE(table->rowCount(), rows);
+    QCOMPARE(table->columnDescription(0), QStringLiteral("标题"));
+    QCOMPARE(list->childCount(), rows + 1); // the title row, then a cell per row
+    for (const int row : {0, 1, rows - 1}) {
+        QAccessibleInterface *cell = table->cellAt(row, 0);
+        QVERIFY(cell);
+        QCOMPARE(cell->role(), QAccessible::Cell);
+        QCOMPARE(cell->text(QAccessible::Name), m_ui->title(row));
+        QCOMPARE(cell->tableCellInterface()->rowIndex(), row);
+        QCOMPARE(list->indexOfChild(cell), row + 1);
+        QCOMPARE(list->child(row + 1), cell);
+        const QList<QAccessibleInterface *> heads = cell->tableCellInterface()->columnHeaderCells();
+        QCOMPARE(heads.size(), 1);
+        QCOMPARE(heads.first()->text(QAccessible::Name), QStringLiteral("标题"));
+    }
+    QVERIFY(!table->cellAt(0, 1)); // no hidden number or text column
+    // The current row is the selected one, though the view's current cell is the hidden number.
+    QVERIFY(m_ui->grid()->isColumnHidden(m_ui->grid()->currentIndex().column()));
+    QCOMPARE(table->selectedRows(), QList<int> {0});
+    QVERIFY(table->cellAt(0, 0)->state().selected);
+    QVERIFY(!table->cellAt(1, 0)->state().selected);
+}
+
+void TestRecordList::currentRowIsToldByItsTitle_data()
+{
+    QTest::addColumn<Move>("move"); // made with the list focused, right after start-up
+    QTest::addColumn<int>("row"); // told as the current row
+    QTest::newRow("Down, from the hidden number cell") << keys(Qt::Key_Down) << 1;
+    QTest::newRow("Down 3 times") << keys(Qt::Key_Down, 3) << 3;
+    QTest::newRow("Ctrl+End") << keys(Qt::Key_End, 1, Qt::ControlModifier) << 954;
+    QTest::newRow("Enter, on to the title cell") << keys(Qt::Key_Return) << 0;
+    QTest::newRow("Enter, then Down") << then(keys(Qt::Key_Return), keys(Qt::Key_Down)) << 1;
+    QTest::newRow("a topic run from the keyboard")
+        << Move([](WindowDriver &ui) { QTest::keyClick(ui.grid(), Qt::Key_2, Qt::AltModifier); })
+        << 0;
+}
+
+// Whatever cell Qt's view has current, a screen reader is told the row's title cell.
+void TestRecordList::currentRowIsToldByItsTitle()
+{
+    QFETCH(Move, move);
+    QFETCH(int, row);
+    if (!AccessibilitySpy::bridgeIsUp())
+        QSKIP("no accessibility bridge: run under tests/orca/session.sh");
+    m_ui->grid()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(m_ui->grid()->hasFocus());
+    const AccessibilitySpy listening;
+    move(*m_ui);
+    QTRY_VERIFY(!listening.about(m_ui->grid(), QAccessible::Focus).isEmpty());
+    const QList<AccessibilitySpy::Heard> told = listening.about(m_ui->grid(), QAccessible::Focus);
+    for (const AccessibilitySpy::Heard &heard : told)
+        QCOMPARE(heard.role, QAccessible::Cell);
+    QCOMPARE(told.last().name, m_ui->title(row));
+    QCOMPARE(m_ui->grid()->currentIndex().row(), row);
 }
 
 void TestRecordList::followsTheCurrentRow_data()

@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 
 # The checks' own tools, beside what the tests need (install-missing.sh --tests).
 check_packages="clang-format desktop-file-utils appstream dpkg-dev file valgrind lintian groff-base man-db"
+# The accessibility checks: a display, a window manager, the AT-SPI bus, Orca and keys typed.
+check_packages="$check_packages xvfb openbox x11-utils dbus at-spi2-core orca xdotool xclip"
 
 case "${1:-}" in
 run)

@@ -1,7 +1,10 @@
 #include "clickablelabel.h"
 
+#include "accessiblefactory.h"
+
 #include <QAccessibleWidget>
 #include <QMouseEvent>
+#include <QShortcut>
 
 namespace {
 
@@ -17,6 +20,8 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
+        if (t == QAccessible::Accelerator)
+            return shortcut();
         const QString own = QAccessibleWidget::text(t);
         return t == QAccessible::Name && own.isEmpty() ? label()->text() : own;
     }
@@ -34,25 +39,30 @@ public:
             QAccessibleWidget::doAction(action);
     }
 
+    QStringList keyBindingsForAction(const QString &action) const override
+    {
+        if (action == pressAction() && !shortcut().isEmpty())
+            return {shortcut()};
+        return QAccessibleWidget::keyBindingsForAction(action);
+    }
+
 private:
     ClickableLabel *label() const { return static_cast<ClickableLabel *>(widget()); }
+    QString shortcut() const { return label()->shortcut().toString(QKeySequence::NativeText); }
 };
-
-QAccessibleInterface *accessibleClickableLabel(const QString &className, QObject *object)
-{
-    if (className == QLatin1String(ClickableLabel::staticMetaObject.className()))
-        return new AccessibleClickableLabel(static_cast<ClickableLabel *>(object));
-    return nullptr;
-}
 
 } // namespace
 
 ClickableLabel::ClickableLabel(QWidget *parent)
     : QLabel(parent)
 {
-    // Before any interface of one is asked for, which Qt then keeps.
-    static const bool installed = (QAccessible::installFactory(accessibleClickableLabel), true);
-    Q_UNUSED(installed);
+    useAccessibleInterface<ClickableLabel, AccessibleClickableLabel>();
+}
+
+void ClickableLabel::setShortcut(const QKeySequence &key)
+{
+    m_shortcut = key;
+    new QShortcut(key, this, this, &ClickableLabel::click);
 }
 
 void ClickableLabel::mousePressEvent(QMouseEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QLabel>
 
 // A label, or a picture, that the user can click, or press through its accessible action
@@ -14,6 +15,11 @@ public:
     // What a click does, for a caller that has no mouse.
     void click() { emit clicked(); }
 
+    // A key that clicks it while its window is active and it is on screen; its accessible
+    // object names the key.
+    void setShortcut(const QKeySequence &key);
+    QKeySequence shortcut() const { return m_shortcut; }
+
 signals:
     void clicked();
 
@@ -23,4 +29,5 @@ protected:
 
 private:
     bool m_pressed = false;
+    QKeySequence m_shortcut;
 };

@@ -1,5 +1,7 @@
 #include "dbgrid.h"
 
+#include "accessiblefactory.h"
+#include "accessiblerecordlist.h"
 #include "adoquery.h"
 #include "datasource.h"
 #include "failureboundary.h"
@@ -11,8 +13,6 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
-
-#include <functional>
 
 namespace {
 constexpr int kIndicatorWidth = 11;
@@ -63,35 +63,12 @@ private:
     int m_depth;
 };
 
-// Hands on the row of a cell that is selected from outside the grid. The grid itself clears
-// what it selected before it selects anew; only Qt's accessible table cell, whose one action
-// ("Toggle") selects it, adds a cell without clearing: that is the screen reader's press.
-class ChoosingSelection final : public QItemSelectionModel
-{
-public:
-    ChoosingSelection(QAbstractItemModel *model, QObject *parent, std::function<void(int)> chosen)
-        : QItemSelectionModel(model, parent)
-        , m_chosen(std::move(chosen))
-    {
-    }
-
-    using QItemSelectionModel::select;
-    void select(const QItemSelection &selection, SelectionFlags command) override
-    {
-        if ((command & Select) && !(command & Clear) && !selection.isEmpty())
-            m_chosen(selection.first().top());
-        else
-            QItemSelectionModel::select(selection, command);
-    }
-
-private:
-    const std::function<void(int)> m_chosen;
-};
 } // namespace
 
 DBGrid::DBGrid(QWidget *parent)
     : QTableView(parent)
 {
+    useAccessibleInterface<DBGrid, AccessibleRecordList>();
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
@@ -113,6 +90,12 @@ DBGrid::DBGrid(QWidget *parent)
     setHorizontalHeader(new FixedHeader(Qt::Horizontal, 0, this));
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     fitRowsToFont();
+
+    // Once the command that moved the row is done, when its columns are arranged, and after
+    // the list itself is told as focused, which Qt does once a focus event is handled.
+    m_announcement.setSingleShot(true);
+    m_announcement.setInterval(0);
+    connect(&m_announcement, &QTimer::timeout, this, &DBGrid::announceCurrentRow);
 }
 
 // Rows as tall as a line of the grid's font and no taller; all the same height, which also
@@ -151,9 +134,6 @@ void DBGrid::setDataSource(DataSource *dataSource)
         disconnect(dataSet(), nullptr, this, nullptr);
     m_dataSource = dataSource;
     setModel(dataSource);
-    QItemSelectionModel *plain = selectionModel();
-    setSelectionModel(new ChoosingSelection(dataSource, this, [this](int row) { pressRow(row); }));
-    delete plain;
     connect(dataSet(), &AdoQuery::currentRowChanged, this, &DBGrid::followDataSet);
 }
 
@@ -164,7 +144,10 @@ AdoQuery *DBGrid::dataSet() const
 
 void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    QTableView::currentChanged(current, previous);
+    // Past QTableView's own, which names the cell to a screen reader by a child number of Qt's
+    // table, counting hidden columns: the current row is told as its shown cell instead.
+    QAbstractItemView::currentChanged(current, previous);
+    m_announcement.start();
     if (!current.isValid() || current.row() == dataSet()->currentRow())
         return;
     if (const Outcome moved = dataSet()->moveTo(current.row()); !moved) {
@@ -172,6 +155,31 @@ void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
         followDataSet(dataSet()->currentRow());
         showErrorWithFullStop(moved.error());
     }
+}
+
+void DBGrid::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    // Past QTableView's own, which names cells by Qt's table's child numbers: the selection is
+    // the current cell, told by currentChanged.
+    QAbstractItemView::selectionChanged(selected, deselected);
+}
+
+void DBGrid::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    m_announcement.start();
+}
+
+void DBGrid::announceCurrentRow()
+{
+    if (!QAccessible::isActive() || !hasFocus() || !currentIndex().isValid())
+        return;
+    const int child = AccessibleRecordList::childIndexOfRow(this, currentIndex().row());
+    if (child < 0)
+        return;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(child);
+    QAccessible::updateAccessibility(&event);
 }
 
 void DBGrid::followDataSet(int row)
@@ -283,7 +291,7 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Enter:
         if (!plain || state() == EditingState || !currentIndex().isValid())
             break;
-        pressRow(currentIndex().row());
+        chooseRow(currentIndex().row());
         return;
     default: break;
     }
@@ -299,7 +307,7 @@ int DBGrid::visibleColumn(int from, int step) const
     return -1;
 }
 
-void DBGrid::pressRow(int row)
+void DBGrid::chooseRow(int row)
 {
     const int title = visibleColumn(0, 1);
     if (title < 0)

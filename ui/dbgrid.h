@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTableView>
+#include <QTimer>
 
 class AdoQuery;
 class DataSource;
@@ -12,7 +13,7 @@ class DataSource;
 // its editor; Insert inserts a row, Down or Tab on the last row appends one, Tab and Shift+Tab
 // walk the visible cells row by row without leaving the grid, Ctrl+Delete deletes the current
 // row once confirmed, Esc undoes the cell or else the row's edit. A changed row is posted when
-// the current row leaves it. Enter, or a cell chosen through the accessibility interface,
+// the current row leaves it. Enter, or a cell pressed through the accessibility interface,
 // shows its row as a first click on its title does.
 //
 // An open leaves the current cell in the hidden number column, so that a first click on any
@@ -33,6 +34,8 @@ public:
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     // A typed key edits the cell or does nothing: a data grid has no search by typing.
     void keyboardSearch(const QString &) override { }
+    // As a first click on the row's title: its cell becomes current and cellClick reports it.
+    void chooseRow(int row);
 
 signals:
     void cellClick(int column);
@@ -40,6 +43,9 @@ signals:
 protected:
     void changeEvent(QEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(
+        const QItemSelection &selected, const QItemSelection &deselected) override;
+    void focusInEvent(QFocusEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
@@ -52,16 +58,17 @@ private:
     AdoQuery *dataSet() const;
     void fitRowsToFont();
     void followDataSet(int row);
+    // Tells a screen reader the current row, by its shown cell.
+    void announceCurrentRow();
     // The first column from `from` on, going by step, that is not hidden; -1 if none.
     int visibleColumn(int from, int step) const;
-    // As a first click on the row's title: its cell becomes current and cellClick reports it.
-    void pressRow(int row);
     void moveToCell(bool forward);
     // False when the data set refused (the reason said).
     bool appendAtEnd();
     void deleteWhenConfirmed();
 
     DataSource *m_dataSource = nullptr;
+    QTimer m_announcement;
     QPersistentModelIndex m_pressed;
     bool m_pressedWasCurrent = false;
 };

@@ -2,9 +2,11 @@
 #include "ui_aboutpage.h"
 #include "ui_tform1.h"
 
+#include "announcer.h"
 #include "embeddedicon.h"
 #include "failureboundary.h"
 #include "messagebox.h"
+#include "panecycle.h"
 #include "recipequeries.h"
 #include "recipetext.h"
 #include "screenfit.h"
@@ -74,6 +76,7 @@ TForm1::TForm1(const CollectionFile &collectionFile, QWidget *parent)
     ui->Memo_Info->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui->Memo_Info, &QWidget::customContextMenuRequested, this, &TForm1::showPaneMenu);
     addSearchShortcuts();
+    addKeyboardWays();
 
     FormCreate(collectionFile);
 }
@@ -91,7 +94,7 @@ void TForm1::addStatusPanels()
         ui->StatusBar1->addWidget(m_statusPanels[i]);
     }
     // Panel 0 is heard as the count it shows: a label with no name of its own is named by its
-    // text and reports each new text as a changed name. Panel 1 stays empty.
+    // text; each new text is also said as it is written. Panel 1 stays empty.
     m_statusPanels[0]->setAccessibleDescription(QStringLiteral("信息条数"));
     m_statusPanels[1]->setAccessibleName(QStringLiteral("状态"));
 }
@@ -103,12 +106,30 @@ void TForm1::showDesignedLooks()
     ui->Image1->setPixmap(
         embeddedPicture(QStringLiteral("banner"), ui->Image1->size(), devicePixelRatio()));
     fitLabelsToText(ui->TabSheet1);
-    for (QLabel *shortcut :
-        {ui->Label9, ui->Label10, ui->Label11, ui->Label12, ui->Label13, ui->Label14}) {
+    for (QLabel *shortcut : topicLabels()) {
         QPalette green = shortcut->palette();
         green.setColor(QPalette::WindowText, QColor(0, 128, 0));
         shortcut->setPalette(green);
     }
+}
+
+QList<ClickableLabel *> TForm1::topicLabels() const
+{
+    return {ui->Label9, ui->Label10, ui->Label11, ui->Label12, ui->Label13, ui->Label14};
+}
+
+// What a keyboard user has besides Tab: Alt+1 to Alt+6 for the topics, F6 between the search
+// box, the list and the pane; and what a screen reader user hears: the status panel's counts
+// and the recipe when the keyboard reaches the pane.
+void TForm1::addKeyboardWays()
+{
+    int key = Qt::Key_1;
+    for (ClickableLabel *topic : topicLabels())
+        topic->setShortcut(QKeySequence(Qt::ALT | Qt::Key(key++)));
+    new PaneCycle(this, {ui->searchkeyword, ui->DBGrid1, ui->Memo_Info});
+    m_announcer = new Announcer(this);
+    m_announcer->setObjectName(QStringLiteral("Announcer"));
+    m_announcer->readOnKeyboardFocus(ui->Memo_Info);
 }
 
 void TForm1::makeAboutPage()
@@ -390,6 +411,7 @@ void TForm1::arrangeColumns()
 void TForm1::setStatusText(const QString &text)
 {
     m_statusPanels[0]->setText(text);
+    m_announcer->announce(text);
 }
 
 void TForm1::showPaneMenu(const QPoint &pos)

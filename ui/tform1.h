@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class Announcer;
+class ClickableLabel;
 class QAction;
 class QLabel;
 class SearchMarks;
@@ -77,6 +79,8 @@ private:
     bool NewGridWndProc(QWheelEvent *event);
 
     void addStatusPanels();
+    QList<ClickableLabel *> topicLabels() const;
+    void addKeyboardWays();
     void showDesignedLooks();
     // The About page's controls (aboutpage.ui).
     void makeAboutPage();
@@ -106,5 +110,6 @@ private:
     std::unique_ptr<SearchMarks> m_marks;
     QLabel *m_statusPanels[2] = {};
     QList<QAction *> m_paneActions;
+    Announcer *m_announcer = nullptr;
     bool m_collectionRefused = false;
 };

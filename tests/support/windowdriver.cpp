@@ -65,8 +65,9 @@ void WindowDriver::press(const QString &name) const
 
 void WindowDriver::actOnTitle(int row) const
 {
+    // The accessible list has one column: the titles.
     QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid());
-    act(table->tableInterface()->cellAt(row, 1), 0);
+    act(table->tableInterface()->cellAt(row, 0), 0);
 }
 
 // As the bridge does: only an action the interface lists is run.
