@@ -46,6 +46,16 @@ std::optional<ConvertedCollection> openCollectionFile(IsolatedReading &reading)
     }
 }
 
+TForm1::CollectionReading readCollectionForWindow(const QString &file)
+{
+    try {
+        ConvertedCollection collection = readCollectionIsolated(readerProgram(), file);
+        return {std::move(collection.directory), collection.databaseFile, {}};
+    } catch (const CollectionError &e) {
+        return {nullptr, {}, refusalText(file, e.message())};
+    }
+}
+
 int convertCollection(const QString &file, const QString &output, CommandLine::Form form)
 {
     QByteArray bytes;

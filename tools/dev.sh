@@ -5,7 +5,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-test_packages="clang-format desktop-file-utils appstream dpkg-dev file valgrind lintian groff-base man-db python3-pefile"
+test_packages="clang-format desktop-file-utils appstream dpkg-dev file valgrind lintian groff-base man-db python3-pefile poppler-utils"
 
 build() {
     cmake --preset dev

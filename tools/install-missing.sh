@@ -8,7 +8,7 @@ if [ "${1:-}" = --build ]; then
     set -- cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev libgl-dev \
         mdbtools-dev pkg-config libopencc-dev libopencc-data \
         gcc-mingw-w64-x86-64 gcc-mingw-w64-i686 \
-        fonts-noto-cjk "$@"
+        qt6-translations-l10n fonts-noto-cjk "$@"
 fi
 missing=""
 for package in "$@"; do

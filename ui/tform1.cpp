@@ -4,15 +4,27 @@
 
 #include "embeddedicon.h"
 #include "messagebox.h"
+#include "printondemand.h"
+#include "recipeprint.h"
 #include "recipequeries.h"
 #include "recipetext.h"
+#include "replacefile.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
@@ -42,6 +54,21 @@ QString totalCountText(int count)
     return QStringLiteral("共%1条信息").arg(count);
 }
 
+// The one local file dropped, if that is what is dropped.
+QString droppedFile(const QMimeData *data)
+{
+    const QList<QUrl> urls = data->urls();
+    return urls.size() == 1 && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
+}
+
+// The PDF's suggested name, after the recipe's title, in the user's documents.
+QString pdfPathFor(QString title)
+{
+    title.replace(u'/', u'／');
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+        .filePath((title.isEmpty() ? QStringLiteral("酒方") : title) + QStringLiteral(".pdf"));
+}
+
 } // namespace
 
 TForm1::TForm1(const CollectionFile &collectionFile, QWidget *parent)
@@ -56,6 +83,7 @@ TForm1::TForm1(const CollectionFile &collectionFile, QWidget *parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     ui->setupUi(this);
+    m_searchPrompt = ui->searchkeyword->text();
     setAttribute(Qt::WA_StyledBackground); // so that a style sheet can colour the window
     setFixedSize(kClientSize);
     setWindowIcon(embeddedIcon({QStringLiteral("form-icon-32"), QStringLiteral("form-icon-48")}));
@@ -149,6 +177,11 @@ void TForm1::connectHandlers()
     on(ui->Image1, &ClickableLabel::clicked, &TForm1::Image1Click);
     on(ui->Button_Web, &QPushButton::clicked, &TForm1::Button_WebClick);
     on(ui->Button_Updata, &QPushButton::clicked, &TForm1::Button_UpdataClick);
+    on(ui->Action_Open, &QAction::triggered, &TForm1::Action_OpenExecute);
+    on(ui->Action_Print, &QAction::triggered, &TForm1::Action_PrintExecute);
+    on(ui->Action_ExportPdf, &QAction::triggered, &TForm1::Action_ExportPdfExecute);
+    m_paneActions.append({ui->Action_Print, ui->Action_ExportPdf});
+    on(ui->Memo_Info, &QWidget::customContextMenuRequested, &TForm1::showPaneMenu);
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
         if (ui->PageControl1->widget(page) == ui->TabSheet2)
             makeAboutPage();
@@ -164,23 +197,29 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::FormCreate(const CollectionFile &collectionFile)
 {
     try {
-        setWindowTitle(windowTitle() + u' ' + softwareVersion());
+        m_caption = windowTitle() + u' ' + softwareVersion();
+        setWindowTitle(m_caption);
         const std::optional<QString> databaseFile = collectionFile ? collectionFile() : QString();
         if (!databaseFile) {
             m_collectionRefused = true;
             return;
         }
         m_workingCopy.make(*databaseFile);
-        ADOConnection1.setDatabaseFile(m_workingCopy.path());
-        setStatusText(totalCountText(countRecipes(ADOQuery1)));
-        Button_RefreshClick();
-        // The listing holds what the window shows; the pages it was read from need not stay
-        // in memory while the window is drawn.
-        ADOConnection1.releaseCachedPages();
+        showCollection();
         installWheelHook();
     } catch (...) {
         ShowMessage(QStringLiteral("程序发生未知错误,请联系客服！"));
     }
+}
+
+void TForm1::showCollection()
+{
+    ADOConnection1.setDatabaseFile(m_workingCopy.path());
+    setStatusText(totalCountText(countRecipes(ADOQuery1)));
+    Button_RefreshClick();
+    // The listing holds what the window shows; the pages it was read from need not stay in
+    // memory while the window is drawn.
+    ADOConnection1.releaseCachedPages();
 }
 
 void TForm1::FormClose()
@@ -261,6 +300,7 @@ void TForm1::Label14Click()
 void TForm1::DBGrid1CellClick(int /*column*/)
 {
     ui->Memo_Info->setPlainText(formatRecipeText(ADOQuery1.field(RecipeColumn::Text).toString()));
+    m_shownTitle = ADOQuery1.field(RecipeColumn::Title).toString();
 }
 
 void TForm1::Button_CopyClick()
@@ -293,6 +333,96 @@ void TForm1::Button_WebClick()
 void TForm1::Button_UpdataClick()
 {
     openPage(kDownloads);
+}
+
+void TForm1::Action_OpenExecute()
+{
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("打开酒方集"), {},
+        QStringLiteral("酒方集 (*.mdb *.exe *.sqlite *.db *.tsv);;所有文件 (*)"));
+    if (!file.isEmpty())
+        openCollection(file);
+}
+
+void TForm1::Action_PrintExecute()
+{
+    const QString text = ui->Memo_Info->toPlainText();
+    if (text.isEmpty()) {
+        ShowMessage(QStringLiteral("请选择一条信息再打印！"));
+        return;
+    }
+    const QString failure = printRecipeThroughDialog(this, m_shownTitle, text);
+    if (!failure.isEmpty())
+        ShowMessage(failure);
+}
+
+void TForm1::Action_ExportPdfExecute()
+{
+    const QString text = ui->Memo_Info->toPlainText();
+    if (text.isEmpty()) {
+        ShowMessage(QStringLiteral("请选择一条信息再导出！"));
+        return;
+    }
+    QFileDialog dialog(this, QStringLiteral("导出为PDF"), pdfPathFor(m_shownTitle),
+        QStringLiteral("PDF 文件 (*.pdf)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+    const QByteArray pdf = recipePdf(m_shownTitle, text);
+    const QString failure = pdf.isEmpty() ? QStringLiteral("无法生成PDF") : replaceFile(path, pdf);
+    if (!failure.isEmpty())
+        ShowMessage(QStringLiteral("无法写入“%1”：%2").arg(path, failure));
+}
+
+void TForm1::showPaneMenu(const QPoint &pos)
+{
+    const std::unique_ptr<QMenu> menu(ui->Memo_Info->createStandardContextMenu(pos));
+    menu->addSeparator();
+    menu->addActions(m_paneActions);
+    menu->exec(ui->Memo_Info->viewport()->mapToGlobal(pos));
+}
+
+// The window then works on the file's collection as after start with that file; a refused file
+// leaves it on the one it had.
+void TForm1::openCollection(const QString &file)
+{
+    if (!m_readCollection)
+        return;
+    const CollectionReading reading = m_readCollection(file);
+    if (!reading.refusal.isEmpty()) {
+        ShowMessage(reading.refusal);
+        return;
+    }
+    ADOQuery1.close();
+    ADOConnection1.close();
+    m_workingCopy.make(reading.databaseFile);
+    ui->Memo_Info->clear();
+    m_shownTitle.clear();
+    ui->searchkeyword->setText(m_searchPrompt);
+    showCollectionFile(file);
+    showCollection();
+}
+
+void TForm1::showCollectionFile(const QString &file)
+{
+    setWindowTitle(m_caption + QStringLiteral(" — ") + QFileInfo(file).fileName());
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent *event)
+{
+    const QString file = droppedFile(event->mimeData());
+    if (file.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // After the drop has ended: the source waits for its answer while a box is up.
+    QTimer::singleShot(0, this, [this, file] { guarded([&] { openCollection(file); }); });
 }
 
 void TForm1::openPage(const QString &prefix)

@@ -6,12 +6,16 @@
 #include "failureboundary.h"
 #include "workingcopy.h"
 
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QWheelEvent;
 
@@ -49,9 +53,26 @@ public:
     // This window's working copy while it has one: each window has its own.
     QString workingCopyPath() const { return m_workingCopy.path(); }
 
+    // A user's collection file read for Action_Open or a drop: the collection in the program's
+    // SQLite form, in a folder of the reading's own that goes with the answer, or why the file was
+    // refused, naming it.
+    struct CollectionReading
+    {
+        std::unique_ptr<QTemporaryDir> directory;
+        QString databaseFile;
+        QString refusal;
+    };
+    using CollectionReader = std::function<CollectionReading(const QString &file)>;
+    // How the window reads a file it is to open; without a reader it opens none.
+    void setCollectionReader(const CollectionReader &reader) { m_readCollection = reader; }
+    // The caption names file while its collection is the one shown.
+    void showCollectionFile(const QString &file);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void FormCreate(const CollectionFile &collectionFile);
@@ -74,6 +95,13 @@ private:
     void Button_WebClick();
     void Button_UpdataClick();
     bool NewGridWndProc(QWheelEvent *event);
+    void Action_OpenExecute();
+    void Action_PrintExecute();
+    void Action_ExportPdfExecute();
+    void showPaneMenu(const QPoint &pos);
+    // The working copy's collection in the list, as after start.
+    void showCollection();
+    void openCollection(const QString &file);
 
     void addStatusPanels();
     void showDesignedLooks();
@@ -103,4 +131,11 @@ private:
     std::unique_ptr<Ui::AboutPage> m_about;
     QLabel *m_statusPanels[2] = {};
     bool m_collectionRefused = false;
+    // After the pane's own entries in its context menu.
+    QList<QAction *> m_paneActions;
+    CollectionReader m_readCollection;
+    QString m_caption;
+    QString m_searchPrompt;
+    // The title of the recipe the pane shows, for its page.
+    QString m_shownTitle;
 };
