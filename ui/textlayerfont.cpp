@@ -141,7 +141,8 @@ QByteArray rebuiltFace(const QRawFont &face, const QString &text)
         return {};
     std::map<char32_t, quint32> glyphs;
     QSet<quint32> used;
-    for (const char32_t c : QSet<char32_t>(text.toUcs4().cbegin(), text.toUcs4().cend())) {
+    const QList<uint> characters = text.toUcs4();
+    for (const char32_t c : QSet<char32_t>(characters.cbegin(), characters.cend())) {
         const quint32 glyph
             = c < 0x20 ? 0 : face.glyphIndexesForString(QString::fromUcs4(&c, 1)).value(0);
         if (glyph != 0) {
