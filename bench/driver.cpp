@@ -156,7 +156,8 @@ void measureStartUps(int runs, Figures &small, Figures &large)
         screenText.pop_back();
     const int warmUps = runs > 1 ? 1 : 0;
     for (int i = 0; i < warmUps + runs; ++i) {
-        Start bare {}, bareText {}, bareTitles {}, bareScreen {}, program {}, programLarge {};
+        Start bare {}, bareText {}, bareTitles {}, bareScreen {}, program {}, programLarge {},
+            untranslated {};
         runShuffled({[&] { bare = start({BENCH_STARTUP_BARE}); },
             [&] {
                 bareText = start({BENCH_STARTUP_BARE, "--text"});
@@ -168,8 +169,9 @@ void measureStartUps(int runs, Figures &small, Figures &large)
                 bareScreen = start({BENCH_STARTUP_BARE, "--screen", screenText});
             },
             [&] { program = start({BENCH_STARTUP}); },
+            [&] { programLarge = start({BENCH_STARTUP_LARGE}); },
             [&] {
-                programLarge = start({BENCH_STARTUP_LARGE});
+                untranslated = start({BENCH_STARTUP_UNTRANSLATED});
             }});
         if (i < warmUps)
             continue;
@@ -181,6 +183,7 @@ void measureStartUps(int runs, Figures &small, Figures &large)
         small["rss-text"].push_back({program.mb, bareText.mb});
         small["rss-titles"].push_back({program.mb, bareTitles.mb});
         small["rss-screen"].push_back({program.mb, bareScreen.mb});
+        small["startup-translated"].push_back({program.ms, untranslated.ms});
         large["startup"].push_back({programLarge.ms, bare.ms});
         large["rss"].push_back({programLarge.mb, bare.mb});
     }
@@ -464,6 +467,11 @@ int main(int argc, char *argv[])
     measureCommands(BENCH_COMMANDS, runs, small);
     measureCommands(BENCH_COMMANDS_LARGE, runs, large);
     std::filesystem::remove_all(dir);
+    // Opening the file from the window, beside the start-ups on it in this run.
+    const std::vector<Sample> &startUps = files["startup-file"];
+    for (size_t i = 0; i < small["open-file"].size() && !startUps.empty(); ++i)
+        files["open-file"].push_back(
+            {small["open-file"][i].program, startUps[i % startUps.size()].program});
 
     std::string table;
     appendMachine(table, runs);
@@ -485,7 +493,12 @@ int main(int argc, char *argv[])
                 {"Peak RSS at start-up", "rss-screen", "bare window with the first screen's text",
                     {}, true},
                 {"Peak RSS at start-up", "rss", "bare window", {}, true},
-                {"Peak RSS at start-up", "rss-text", "bare window with Chinese text", {}, true}},
+                {"Peak RSS at start-up", "rss-text", "bare window with Chinese text", {}, true},
+                {"Start-up to the shown window", "startup-translated",
+                    "the same without Qt's translation", ratioAtMost(1.1)},
+                {"Loading Qt's Chinese translation (part of every start-up)", "qt-translation",
+                    nullptr},
+                {"Export the longest recipe as PDF", "export-pdf", nullptr, msAtMost(300)}},
             searchTarget));
     appendRows(table, "Generated collection, 100,000 records:", large,
         withCommandRows({{"Start-up to the shown window", "startup", "bare window", msAtMost(1000)},
@@ -498,6 +511,8 @@ int main(int argc, char *argv[])
         files,
         {{"Start-up on the shipped collection as a SQLite file", "startup-file", started.c_str(),
              ratioAtMost(1.3)},
+            {"Opening that file from the window (a drop, until the list shows it)", "open-file",
+                "start-up on that file", ratioAtMost(1.3)},
             {"Start-up on the Jet 4 file", "startup-jet", started.c_str()},
             {"Peak RSS, start-up on the SQLite file", "rss-file", started.c_str(), {}, true},
             {"--convert Jet 4 file to .sqlite", "convert-jet", "--version", msAtMost(200)},
