@@ -116,13 +116,14 @@ void TestCollectionFile::windowShowsTheFilesCollection()
     QFETCH(QString, file);
     ScopedTempDir tmp;
     MessageBoxCloser boxes;
-    QString status, firstTitle, found;
+    QString status, firstTitle, found, caption;
     int rows = 0;
     // Seen as the program starts it: read while the window is made, then shown.
     IsolatedReading reading(kReader, file);
     const int exitStatus = runWindow(&reading, [&](TForm1 &window) {
         QTimer::singleShot(0, &window, [&] {
             const WindowDriver ui(window);
+            caption = window.windowTitle();
             status = ui.status();
             rows = ui.rows();
             firstTitle = ui.title(0);
@@ -133,6 +134,7 @@ void TestCollectionFile::windowShowsTheFilesCollection()
         });
     });
     QCOMPARE(exitStatus, 0);
+    QCOMPARE(caption, QStringLiteral("蘅芜方匣 1.4.20160123 — ") + QFileInfo(file).fileName());
     QCOMPARE(status, QStringLiteral("共11条信息"));
     QCOMPARE(rows, 11);
     QCOMPARE(firstTitle, QStringLiteral("人参酒（一）"));
