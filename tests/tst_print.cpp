@@ -143,6 +143,8 @@ void TestPrint::pdfTextIsTheRecipes_data()
         [](const QString &t) { return t.contains(QStringLiteral("\r\n")); });
     first("circled numbers and degrees",
         [](const QString &t) { return t.contains(u'①') || t.contains(u'°'); });
+    // A user's own collection may hold tabs, which the face lacks: nothing is drawn for them.
+    QTest::newRow("a tab") << QStringLiteral("酒") << QStringLiteral("甲\t乙 a\tb");
     const auto longest = std::max_element(recipes.cbegin(), recipes.cend(),
         [](const Recipe &a, const Recipe &b) { return a.text->size() < b.text->size(); });
     QTest::newRow("the longest text, onto a second page")
