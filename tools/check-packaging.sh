@@ -75,7 +75,7 @@ file -b "$root/usr/bin/fangxia" | grep -q '^ELF .* executable' || fail "no execu
 reader=$root/usr/libexec/fangxia/fangxia-reader
 file -b "$reader" | grep -q '^ELF .* executable' || fail "no executable usr/libexec/fangxia/fangxia-reader"
 [ -x "$reader" ] || fail "usr/libexec/fangxia/fangxia-reader is not executable"
-ls "$root"/usr/lib/*/fangxia/fangxia-print.so >/dev/null 2>&1 || fail "no print module in usr/lib/*/fangxia"
+find "$root/usr/lib" -path '*/fangxia/fangxia-print.so' | grep -q . || fail "no print module in usr/lib"
 # The reader starts fast because it is linked with nothing that draws.
 if readelf -d "$reader" | grep -q 'libQt6\(Gui\|Widgets\)'; then
     fail "the reader is linked with Qt's Gui or Widgets"
