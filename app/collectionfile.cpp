@@ -45,6 +45,14 @@ std::optional<ConvertedCollection> openCollectionFile(IsolatedReading &reading)
     return std::move(collection.value());
 }
 
+TForm1::CollectionReading readCollectionForWindow(const QString &file)
+{
+    Result<ConvertedCollection> collection = readCollectionIsolated(readerProgram(), file);
+    if (!collection)
+        return {nullptr, {}, refusalText(file, collection.error())};
+    return {std::move(collection.value().directory), collection.value().databaseFile, {}};
+}
+
 int convertCollection(const QString &file, const QString &output, CommandLine::Form form)
 {
     const auto refused = [&](const QString &reason) {

@@ -3,6 +3,7 @@
 #include "applicationtitle.h"
 #include "embeddedicon.h"
 #include "formfont.h"
+#include "qttranslation.h"
 #include "stylemanager.h"
 #include "terminationsignals.h"
 
@@ -15,6 +16,7 @@ void setApplicationIdentity()
     QApplication::setWindowIcon(
         embeddedIcon({QStringLiteral("app-icon-16"), QStringLiteral("app-icon-32")}));
     useFormFont();
+    loadQtTranslation();
 }
 
 void applyApplicationLook()

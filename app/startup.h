@@ -1,7 +1,8 @@
 #pragma once
 
-// Who the program is: its title (every message box's caption), its icon, and the form's font
-// as the application's, so that every control has it. Before any window is made.
+// Who the program is: its title (every message box's caption), its icon, the form's font as the
+// application's, so that every control has it, and Qt's own texts in its language. Before any
+// window is made.
 void setApplicationIdentity();
 
 // How it looks: the Sky style sheet. After setApplicationIdentity(): the sheet takes the fonts

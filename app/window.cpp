@@ -24,6 +24,9 @@ int runWindow(IsolatedReading *reading, const std::function<void(TForm1 &)> &sho
     if (form.collectionRefused())
         return 1;
     collection.reset(); // the working copy is made: the converted file has done its part
+    if (reading)
+        form.showCollectionFile(reading->file());
+    form.setCollectionReader(&readCollectionForWindow);
     form.show();
     if (shown)
         shown(form);

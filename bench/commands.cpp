@@ -2,23 +2,29 @@
 // the outcome, each against the bare work behind it in the same process over the same working
 // copy. Prints one line per measured run: figure, program ms, baseline ms (nan for none).
 #include "application.h"
+#include "collectionfile.h"
 #include "collectionswap.h"
 #include "keywordmatcher.h"
 #include "keywords.h"
+#include "qttranslation.h"
 #include "recipecontains.h"
+#include "recipeprint.h"
 #include "recipequeries.h"
 #include "recipetext.h"
 #include "scriptfold.h"
+#include "replacefile.h"
 #include "shownprobe.h"
 #include "startup.h"
 #include "support/messageboxcloser.h"
 #include "tform1.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -427,6 +433,69 @@ public:
         }
     }
 
+    // The longest recipe, as the export writes it: the page made, then written beside its name
+    // and renamed into place.
+    void exportPdf()
+    {
+        int longest = 0;
+        QString text;
+        for (int row = 0; row < m_grid->model()->rowCount(); ++row) {
+            const QString stored
+                = m_grid->model()->index(row, RecipeColumn::Text).data().toString();
+            if (stored.size() > text.size()) {
+                text = stored;
+                longest = row;
+            }
+        }
+        const QString title
+            = m_grid->model()->index(longest, RecipeColumn::Title).data().toString();
+        text = formatRecipeText(text);
+        const QString path = QDir::temp().filePath(QStringLiteral("longest.pdf"));
+        for (int run = warmUps(); run < m_runs; ++run) {
+            const auto start = Clock::now();
+            if (!replaceFile(path, recipePdf(title, text)).isEmpty())
+                fail(QStringLiteral("the PDF could not be written"));
+            if (run >= 0)
+                print("export-pdf", msSince(start));
+        }
+    }
+
+    // The shipped collection as a SQLite file, dropped on the window, until the list shows it.
+    void openFile(TForm1 &form)
+    {
+        form.setCollectionReader(&readCollectionForWindow);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QStringLiteral(BENCH_SHIPPED_DATABASE))});
+        for (int run = warmUps(); run < m_runs; ++run) {
+            m_status->clear();
+            const auto start = Clock::now();
+            // As a drag arrives: Qt hands the drop to the widget that took the drag's entry.
+            QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(&form, &enter);
+            QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(&form, &drop);
+            const auto deadline = Clock::now() + std::chrono::seconds(30);
+            while (m_status->text().isEmpty()) {
+                QCoreApplication::processEvents();
+                if (const QStringList boxes = m_answerer.take(); !boxes.isEmpty())
+                    fail(QStringLiteral("opening the file said: ") + boxes.join(u' '));
+                if (Clock::now() > deadline)
+                    fail(QStringLiteral("the dropped file was not opened"));
+            }
+            m_gridPaint.wait();
+            if (run >= 0)
+                print("open-file", msSince(start));
+        }
+    }
+
+    // What loading Qt's translation adds to a start: a second one, timed alone.
+    static void qtTranslation()
+    {
+        const auto start = Clock::now();
+        loadQtTranslation();
+        print("qt-translation", msSince(start));
+    }
+
 private:
     static double residentMb()
     {
@@ -501,6 +570,9 @@ int main(int argc, char *argv[])
         bench.listing();
         bench.zoom();
         bench.paging();
+        bench.exportPdf();
+        bench.openFile(form);
+        Bench::qtTranslation();
     }
     return 0;
 }

@@ -182,17 +182,20 @@ void measureStartUps(int runs, Figures &small, Figures &large)
     const std::string fullHd = screenAt125(1920, 1080);
     const int warmUps = runs > 1 ? 1 : 0;
     for (int i = 0; i < warmUps + runs; ++i) {
-        Start noCollection {}, program {}, programLarge {}, programLaptop {}, programFullHd {};
+        Start noCollection {}, program {}, programLarge {}, programLaptop {}, programFullHd {},
+            untranslated {};
         runShuffled({[&] { noCollection = start({BENCH_STARTUP_NO_COLLECTION}); },
             [&] { program = start({BENCH_STARTUP}); },
             [&] { programLaptop = start({BENCH_STARTUP}, laptop); },
             [&] { programFullHd = start({BENCH_STARTUP}, fullHd); },
+            [&] { programLarge = start({BENCH_STARTUP_LARGE}); },
             [&] {
-                programLarge = start({BENCH_STARTUP_LARGE});
+                untranslated = start({BENCH_STARTUP_UNTRANSLATED});
             }});
         if (i < warmUps)
             continue;
         small["startup"].push_back({program.ms, noCollection.ms});
+        small["startup-translated"].push_back({program.ms, untranslated.ms});
         small["startup-laptop"].push_back({programLaptop.ms, programFullHd.ms});
         small["rss"].push_back({program.mb, noCollection.mb});
         large["startup"].push_back({programLarge.ms, noCollection.ms});
@@ -486,6 +489,11 @@ int main(int argc, char *argv[])
     measureCommands(BENCH_COMMANDS, runs, small);
     measureCommands(BENCH_COMMANDS_LARGE, runs, large);
     std::filesystem::remove_all(dir);
+    // Opening the file from the window, beside the start-ups on it in this run.
+    const std::vector<Sample> &startUps = files["startup-file"];
+    for (size_t i = 0; i < small["open-file"].size() && !startUps.empty(); ++i)
+        files["open-file"].push_back(
+            {small["open-file"][i].program, startUps[i % startUps.size()].program});
 
     std::string table;
     appendMachine(table, runs);
@@ -508,7 +516,12 @@ int main(int argc, char *argv[])
                         [](const Medians &m) {
                             return m.program <= m.baseline + 1;
                         }},
-                    true}},
+                    true},
+                {"Start-up to the shown window", "startup-translated",
+                    "the same without Qt's translation", ratioAtMost(1.1)},
+                {"Loading Qt's Chinese translation (part of every start-up)", "qt-translation",
+                    nullptr},
+                {"Export the longest recipe as PDF", "export-pdf", nullptr, msAtMost(300)}},
             searchTarget, msAtMost(10)));
     appendRows(table, "Generated collection, 100,000 records:", large,
         withCommandRows({{"Start-up to the shown window", "startup", noCollection, msAtMost(1000)},
@@ -521,6 +534,8 @@ int main(int argc, char *argv[])
         files,
         {{"Start-up on the shipped collection as a SQLite file", "startup-file", started.c_str(),
              ratioAtMost(1.3)},
+            {"Opening that file from the window (a drop, until the list shows it)", "open-file",
+                "start-up on that file", ratioAtMost(1.3)},
             {"Start-up on the Jet 4 file", "startup-jet", started.c_str()},
             {"Peak RSS, start-up on the SQLite file", "rss-file", started.c_str(), {}, true},
             {"--convert Jet 4 file to .sqlite", "convert-jet", "--version", msAtMost(200)},

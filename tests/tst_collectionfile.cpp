@@ -4,7 +4,9 @@
 // checked before it is used.
 #include "collectiondatabase.h"
 #include "collectionfile.h"
+#include "collectionsource.h"
 #include "isolatedreading.h"
+#include "support/filedialoganswer.h"
 #include "support/files.h"
 #include "support/messageboxcloser.h"
 #include "support/testenv.h"
@@ -13,7 +15,10 @@
 #include "tform1.h"
 #include "window.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +43,47 @@ QString readerScript(const QTemporaryDir &dir, const QByteArray &body)
     return path;
 }
 
+const QList<Recipe> kOwnRecipes = {
+    {1, QStringLiteral("酒一"), QStringLiteral("文一")}, {2, QStringLiteral("酒二"), std::nullopt}};
+
+// A shown window on the embedded collection that opens files as the program's does.
+struct OpeningWindow
+{
+    OpeningWindow()
+    {
+        window.setCollectionReader(&readCollectionForWindow);
+        window.show();
+    }
+
+    ScopedTempDir tmp;
+    MessageBoxCloser boxes;
+    TForm1 window;
+    WindowDriver ui {window};
+};
+
+// Opens file in window as a user does: through Ctrl+O and the file dialog, or by dropping it.
+void openInWindow(TForm1 &window, const QString &file, bool drop)
+{
+    if (!drop) {
+        // A shortcut reaches only the active window.
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        answerFileDialog(file);
+        QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+        return;
+    }
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent dropped(QPointF(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &dropped);
+    QVERIFY(dropped.isAccepted());
+    // The window reads a dropped file once the drop has ended.
+    QTest::qWait(0);
+}
+
 } // namespace
 
 class TestCollectionFile final : public QObject
@@ -47,6 +93,10 @@ class TestCollectionFile final : public QObject
 private slots:
     void windowShowsTheFilesCollection_data();
     void windowShowsTheFilesCollection();
+    void openedFromTheWindow_data();
+    void openedFromTheWindow();
+    void refusedInTheWindowKeepsItsCollection_data();
+    void refusedInTheWindowKeepsItsCollection();
     void refusedFileIsSaidInTheBox();
     void readingGivenUpEndsTheChild();
     void readersWorkIsChecked_data();
@@ -69,13 +119,14 @@ void TestCollectionFile::windowShowsTheFilesCollection()
     QFETCH(QString, file);
     ScopedTempDir tmp;
     MessageBoxCloser boxes;
-    QString status, firstTitle, found;
+    QString status, firstTitle, found, caption;
     int rows = 0;
     // Seen as the program starts it: read while the window is made, then shown.
     IsolatedReading reading(kReader, file);
     const int exitStatus = runWindow(&reading, [&](TForm1 &window) {
         QTimer::singleShot(0, &window, [&] {
             const WindowDriver ui(window);
+            caption = window.windowTitle();
             status = ui.status();
             rows = ui.rows();
             firstTitle = ui.title(0);
@@ -86,12 +137,106 @@ void TestCollectionFile::windowShowsTheFilesCollection()
         });
     });
     QCOMPARE(exitStatus, 0);
+    QCOMPARE(caption, QStringLiteral("蘅芜方匣 1.4.20160123 — ") + QFileInfo(file).fileName());
     QCOMPARE(status, QStringLiteral("共11条信息"));
     QCOMPARE(rows, 11);
     QCOMPARE(firstTitle, QStringLiteral("人参酒（一）"));
     QCOMPARE(found, QStringLiteral("关于酒的信息,共搜索到8条"));
     QCOMPARE(boxes.texts(), QStringList());
     QCOMPARE(filesBelow(tmp.path()), QStringList());
+}
+
+void TestCollectionFile::openedFromTheWindow_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("drop");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("firstTitle");
+    const struct
+    {
+        const char *form;
+        QString file;
+        int count;
+        QString firstTitle;
+    } forms[] = {
+        {"Jet 4", QStringLiteral(FANGXIA_FIXTURES "/jet4/recipes-v2000.mdb"), 11,
+            QStringLiteral("人参酒（一）")},
+        {"program file", QStringLiteral(FANGXIA_PROGRAM_FIXTURES "/collection-pe32.exe"), 11,
+            QStringLiteral("人参酒（一）")},
+        {"SQLite", QStringLiteral("own.sqlite"), 2, QStringLiteral("酒一")},
+        {"text source", QStringLiteral("own.tsv"), 2, QStringLiteral("酒一")},
+    };
+    for (const auto &form : forms) {
+        for (const bool drop : {false, true}) {
+            QTest::addRow("%s, %s", form.form, drop ? "dropped" : "Ctrl+O")
+                << form.file << drop << form.count << form.firstTitle;
+        }
+    }
+}
+
+void TestCollectionFile::openedFromTheWindow()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, drop);
+    QFETCH(int, count);
+    QFETCH(QString, firstTitle);
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    if (file == QStringLiteral("own.sqlite")) {
+        file = files.filePath(file);
+        createCollectionDatabase(file, kOwnRecipes);
+    } else if (file == QStringLiteral("own.tsv")) {
+        file = files.filePath(file);
+        writeFile(file, formatCollectionSource(kOwnRecipes));
+    }
+    OpeningWindow opening;
+    auto &[tmp, boxes, window, ui] = opening;
+    ui.clickTitle(1);
+    ui.searchBox()->setText(QStringLiteral("酒"));
+    const QString embeddedCopy = window.workingCopyPath();
+    openInWindow(window, file, drop);
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(ui.status(), QStringLiteral("共%1条信息").arg(count));
+    QCOMPARE(ui.rows(), count);
+    QCOMPARE(ui.title(0), firstTitle);
+    QCOMPARE(ui.pane()->toPlainText(), QString());
+    QCOMPARE(ui.searchBox()->text(), QStringLiteral("请输入搜索关键词"));
+    QCOMPARE(window.windowTitle(),
+        QStringLiteral("蘅芜方匣 1.4.20160123 — ") + QFileInfo(file).fileName());
+    QVERIFY(!QFile::exists(embeddedCopy));
+    // Nothing but the new working copy: the old one and the reading's folder are gone.
+    QCOMPARE(filesBelow(tmp.path()).size(), 2);
+    QVERIFY(filesBelow(tmp.path())
+                .contains(QFileInfo(window.workingCopyPath()).dir().dirName()
+                    + QStringLiteral("/KV.dll")));
+}
+
+void TestCollectionFile::refusedInTheWindowKeepsItsCollection_data()
+{
+    QTest::addColumn<bool>("drop");
+    QTest::newRow("Ctrl+O") << false;
+    QTest::newRow("dropped") << true;
+}
+
+void TestCollectionFile::refusedInTheWindowKeepsItsCollection()
+{
+    QFETCH(bool, drop);
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    const QString file = files.filePath(QStringLiteral("坏.mdb"));
+    writeFile(file, "not a collection at all");
+    OpeningWindow opening;
+    auto &[tmp, boxes, window, ui] = opening;
+    const QString caption = window.windowTitle();
+    const QStringList before = filesBelow(tmp.path());
+    openInWindow(window, file, drop);
+    QCOMPARE(boxes.texts().size(), 1);
+    QVERIFY2(boxes.texts().first().startsWith(QStringLiteral("无法读取“%1”：").arg(file)),
+        qPrintable(boxes.texts().first()));
+    QCOMPARE(ui.status(), QStringLiteral("共955条信息"));
+    QCOMPARE(ui.rows(), 955);
+    QCOMPARE(window.windowTitle(), caption);
+    QCOMPARE(filesBelow(tmp.path()), before);
 }
 
 void TestCollectionFile::refusedFileIsSaidInTheBox()

@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -86,6 +87,9 @@ private slots:
     void closingDeletesTheCopy();
     void twoInstancesSideBySide();
     void styleNotFound();
+    void qtsOwnTextsInChinese();
+    void boxesKeepTheirLanguage_data();
+    void boxesKeepTheirLanguage();
     void errorBoxText_data();
     void errorBoxText();
 };
@@ -487,6 +491,51 @@ void TestWindow::styleNotFound()
     QVERIFY(TrySetStyle(QStringLiteral("sky")));
     QVERIFY(!qApp->styleSheet().isEmpty());
     QCOMPARE(boxes.texts().size(), 1);
+}
+
+// The edit controls' menus in Qt's own Chinese, as Debian translates them.
+void TestWindow::qtsOwnTextsInChinese()
+{
+    TForm1 window;
+    const WindowDriver ui(window);
+    const std::unique_ptr<QMenu> menu(ui.searchBox()->createStandardContextMenu());
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        texts << action->text().section(u'\t', 0, 0);
+    QVERIFY2(texts.contains(QStringLiteral("复制(&C)")) && texts.contains(QStringLiteral("全选")),
+        qPrintable(texts.join(u'|') + QStringLiteral(" (is qt6-translations-l10n installed?)")));
+}
+
+// The program's own boxes take Qt's Chinese button; the platform's English boxes keep theirs.
+void TestWindow::boxesKeepTheirLanguage_data()
+{
+    QTest::addColumn<std::function<void()>>("show");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::newRow("message") << std::function<void()>([] { ShowMessage(QStringLiteral("文")); })
+                             << QStringList {QStringLiteral("确定")};
+    QTest::newRow("delete confirmation")
+        << std::function<void()>([] { confirm(QStringLiteral("Delete record?")); })
+        << QStringList {QStringLiteral("OK"), QStringLiteral("Cancel")};
+    QTest::newRow("error box") << std::function<void()>([] {
+        showErrorWithFullStop(QStringLiteral("Disk full"));
+    }) << QStringList {QStringLiteral("OK")};
+}
+
+void TestWindow::boxesKeepTheirLanguage()
+{
+    QFETCH(std::function<void()>, show);
+    QFETCH(QStringList, buttons);
+    MessageBoxCloser boxes;
+    QStringList shown;
+    boxes.setWhileShown([&] {
+        for (const QAbstractButton *button :
+            qobject_cast<QMessageBox *>(QApplication::activeModalWidget())->buttons())
+            shown << button->text();
+    });
+    show();
+    shown.sort();
+    buttons.sort();
+    QCOMPARE(shown, buttons);
 }
 
 void TestWindow::errorBoxText_data()

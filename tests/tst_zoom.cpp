@@ -272,7 +272,7 @@ void TestZoom::wheelOverTheListStillMovesOneRow()
     }
 }
 
-// The pane's own menu, then its zoom commands; each works from there.
+// The pane's own menu, then its zoom commands, before the page commands; each works from there.
 void TestZoom::paneMenu()
 {
     QPlainTextEdit *pane = m_ui->pane();
@@ -303,7 +303,7 @@ void TestZoom::paneMenu()
         const QPoint at = pane->viewport()->rect().center();
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, pane->viewport()->mapToGlobal(at));
         QApplication::sendEvent(pane->viewport(), &event);
-        QCOMPARE(shown, expected);
+        QCOMPARE(shown.mid(0, expected.size()), expected);
         QCOMPARE(pixelSize(pane), pixels);
         QCOMPARE(pixelSize(m_ui->grid()), pixels);
     }

@@ -60,6 +60,8 @@ release_date=$(sed -n 's/.*<release version="[^"]*" date="\([^"]*\)".*/\1/p' "$m
 grep -q "^\.TH FANGXIA 1 $release_date \"fangxia ${version%.*}\" " "$manpage" ||
     fail "the manual page's header does not name version ${version%.*} of $release_date"
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "Depends does not come from the binary"
+dpkg-deb -f "$deb" Depends | grep -q 'libqt6printsupport6' || fail "Depends lacks the print module's Qt"
+dpkg-deb -f "$deb" Depends | grep -q 'qt6-translations-l10n' || fail "Depends lacks Qt's translations"
 dpkg-deb -f "$deb" Recommends | grep -qx 'fonts-noto-cjk' || fail "Recommends lacks fonts-noto-cjk"
 
 root=$(mktemp -d)
@@ -73,6 +75,7 @@ file -b "$root/usr/bin/fangxia" | grep -q '^ELF .* executable' || fail "no execu
 reader=$root/usr/libexec/fangxia/fangxia-reader
 file -b "$reader" | grep -q '^ELF .* executable' || fail "no executable usr/libexec/fangxia/fangxia-reader"
 [ -x "$reader" ] || fail "usr/libexec/fangxia/fangxia-reader is not executable"
+find "$root/usr/lib" -path '*/fangxia/fangxia-print.so' | grep -q . || fail "no print module in usr/lib"
 # The reader starts fast because it is linked with nothing that draws.
 if readelf -d "$reader" | grep -q 'libQt6\(Gui\|Widgets\)'; then
     fail "the reader is linked with Qt's Gui or Widgets"

@@ -7,8 +7,11 @@
 #include "failureboundary.h"
 #include "messagebox.h"
 #include "panecycle.h"
+#include "printondemand.h"
+#include "recipeprint.h"
 #include "recipequeries.h"
 #include "recipetext.h"
+#include "replacefile.h"
 #include "screenfit.h"
 #include "searchmarks.h"
 #include "textzoom.h"
@@ -17,9 +20,17 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
@@ -49,6 +60,21 @@ QString totalCountText(int count)
     return QStringLiteral("共%1条信息").arg(count);
 }
 
+// The one local file dropped, if that is what is dropped.
+QString droppedFile(const QMimeData *data)
+{
+    const QList<QUrl> urls = data->urls();
+    return urls.size() == 1 && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
+}
+
+// The PDF's suggested name, after the recipe's title, in the user's documents.
+QString pdfPathFor(QString title)
+{
+    title.replace(u'/', u'／');
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+        .filePath((title.isEmpty() ? QStringLiteral("酒方") : title) + QStringLiteral(".pdf"));
+}
+
 } // namespace
 
 TForm1::TForm1(const CollectionFile &collectionFile, QWidget *parent)
@@ -63,6 +89,7 @@ TForm1::TForm1(const CollectionFile &collectionFile, QWidget *parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     ui->setupUi(this);
+    m_searchPrompt = ui->searchkeyword->text();
     setAttribute(Qt::WA_StyledBackground); // so that a style sheet can colour the window
     new ScreenFit(this, kClientSize);
     setWindowIcon(embeddedIcon({QStringLiteral("form-icon-32"), QStringLiteral("form-icon-48")}));
@@ -74,6 +101,9 @@ TForm1::TForm1(const CollectionFile &collectionFile, QWidget *parent)
     connectHandlers();
     m_paneActions += (new TextZoom(ui->Memo_Info, ui->DBGrid1, this))->actions();
     ui->Memo_Info->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto *pageCommands = new QAction(this);
+    pageCommands->setSeparator(true);
+    m_paneActions += {pageCommands, ui->Action_Print, ui->Action_ExportPdf};
     connect(ui->Memo_Info, &QWidget::customContextMenuRequested, this, &TForm1::showPaneMenu);
     addSearchShortcuts();
     addKeyboardWays();
@@ -174,6 +204,9 @@ void TForm1::connectHandlers()
     connect(ui->Button_Web, &QPushButton::clicked, this, &TForm1::Button_WebClick);
     connect(ui->Button_Updata, &QPushButton::clicked, this, &TForm1::Button_UpdataClick);
     connect(&DataSource1, &DataSource::editRefused, this, &showErrorWithFullStop);
+    connect(ui->Action_Open, &QAction::triggered, this, &TForm1::Action_OpenExecute);
+    connect(ui->Action_Print, &QAction::triggered, this, &TForm1::Action_PrintExecute);
+    connect(ui->Action_ExportPdf, &QAction::triggered, this, &TForm1::Action_ExportPdfExecute);
 }
 
 void TForm1::addSearchShortcuts()
@@ -200,33 +233,34 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 void TForm1::FormCreate(const CollectionFile &collectionFile)
 {
-    setWindowTitle(windowTitle() + u' ' + softwareVersion());
+    m_caption = windowTitle() + u' ' + softwareVersion();
+    setWindowTitle(m_caption);
     const std::optional<QString> databaseFile = collectionFile ? collectionFile() : QString();
     if (!databaseFile) {
         m_collectionRefused = true;
         return;
     }
-    if (!openCollection(*databaseFile))
+    if (!showCollection(*databaseFile))
         ShowMessage(QStringLiteral("程序发生未知错误,请联系客服！"));
 }
 
-bool TForm1::openCollection(const QString &databaseFile)
+Outcome TForm1::showCollection(const QString &databaseFile)
 {
-    if (!m_workingCopy.make(databaseFile))
-        return false;
+    if (Outcome made = m_workingCopy.make(databaseFile); !made)
+        return made;
     ADOConnection1.setDatabaseFile(m_workingCopy.path());
     const Result<int> count = countRecipes(ADOQuery1);
     if (!count)
-        return false;
+        return Failure {count.error()};
     setStatusText(totalCountText(count.value()));
-    if (!showListing())
-        return false;
+    if (Outcome listed = showListing(); !listed)
+        return listed;
     // The listing holds what the window shows; the pages it was read from need not stay in
     // memory while the window is drawn.
-    if (!ADOConnection1.releaseCachedPages())
-        return false;
+    if (Outcome released = ADOConnection1.releaseCachedPages(); !released)
+        return released;
     installWheelHook();
-    return true;
+    return {};
 }
 
 void TForm1::FormClose()
@@ -322,6 +356,7 @@ void TForm1::DBGrid1CellClick(int /*column*/)
     if (!succeeded(text))
         return;
     ui->Memo_Info->setPlainText(formatRecipeText(text.value().toString()));
+    m_shownTitle = ADOQuery1.field(RecipeColumn::Title).value().toString();
     m_marks->markPane();
 }
 
@@ -355,6 +390,96 @@ void TForm1::Button_WebClick()
 void TForm1::Button_UpdataClick()
 {
     openPage(kDownloads);
+}
+
+void TForm1::Action_OpenExecute()
+{
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("打开酒方集"), {},
+        QStringLiteral("酒方集 (*.mdb *.exe *.sqlite *.db *.tsv);;所有文件 (*)"));
+    if (!file.isEmpty())
+        openCollection(file);
+}
+
+void TForm1::Action_PrintExecute()
+{
+    const QString text = ui->Memo_Info->toPlainText();
+    if (text.isEmpty()) {
+        ShowMessage(QStringLiteral("请选择一条信息再打印！"));
+        return;
+    }
+    const QString failure = printRecipeThroughDialog(this, m_shownTitle, text);
+    if (!failure.isEmpty())
+        ShowMessage(failure);
+}
+
+void TForm1::Action_ExportPdfExecute()
+{
+    const QString text = ui->Memo_Info->toPlainText();
+    if (text.isEmpty()) {
+        ShowMessage(QStringLiteral("请选择一条信息再导出！"));
+        return;
+    }
+    QFileDialog dialog(this, QStringLiteral("导出为PDF"), pdfPathFor(m_shownTitle),
+        QStringLiteral("PDF 文件 (*.pdf)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+    const QByteArray pdf = recipePdf(m_shownTitle, text);
+    const QString failure = pdf.isEmpty() ? QStringLiteral("无法生成PDF") : replaceFile(path, pdf);
+    if (!failure.isEmpty())
+        ShowMessage(QStringLiteral("无法写入“%1”：%2").arg(path, failure));
+}
+
+void TForm1::showPaneMenu(const QPoint &pos)
+{
+    const std::unique_ptr<QMenu> menu(ui->Memo_Info->createStandardContextMenu(pos));
+    menu->addSeparator();
+    menu->addActions(m_paneActions);
+    menu->exec(ui->Memo_Info->viewport()->mapToGlobal(pos));
+}
+
+// The window then works on the file's collection as after start with that file; a refused file
+// leaves it on the one it had.
+void TForm1::openCollection(const QString &file)
+{
+    if (!m_readCollection)
+        return;
+    const CollectionReading reading = m_readCollection(file);
+    if (!reading.refusal.isEmpty()) {
+        ShowMessage(reading.refusal);
+        return;
+    }
+    if (!succeeded(ADOQuery1.close()))
+        return;
+    ADOConnection1.close();
+    ui->Memo_Info->clear();
+    m_shownTitle.clear();
+    ui->searchkeyword->setText(m_searchPrompt);
+    showCollectionFile(file);
+    succeeded(showCollection(reading.databaseFile));
+}
+
+void TForm1::showCollectionFile(const QString &file)
+{
+    setWindowTitle(m_caption + QStringLiteral(" — ") + QFileInfo(file).fileName());
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent *event)
+{
+    const QString file = droppedFile(event->mimeData());
+    if (file.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // After the drop has ended: the source waits for its answer while a box is up.
+    QTimer::singleShot(0, this, [this, file] { openCollection(file); });
 }
 
 void TForm1::openPage(const QString &prefix)
@@ -412,12 +537,4 @@ void TForm1::setStatusText(const QString &text)
 {
     m_statusPanels[0]->setText(text);
     m_announcer->announce(text);
-}
-
-void TForm1::showPaneMenu(const QPoint &pos)
-{
-    const std::unique_ptr<QMenu> menu(ui->Memo_Info->createStandardContextMenu(pos));
-    menu->addSeparator();
-    menu->addActions(m_paneActions);
-    menu->exec(ui->Memo_Info->viewport()->mapToGlobal(pos));
 }

@@ -6,6 +6,7 @@
 #include "workingcopy.h"
 
 #include <QList>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <functional>
@@ -15,6 +16,8 @@
 class Announcer;
 class ClickableLabel;
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class SearchMarks;
 class QWheelEvent;
@@ -52,9 +55,26 @@ public:
     // This window's working copy while it has one: each window has its own.
     QString workingCopyPath() const { return m_workingCopy.path(); }
 
+    // A user's collection file read for Action_Open or a drop: the collection in the program's
+    // SQLite form, in a folder of the reading's own that goes with the answer, or why the file was
+    // refused, naming it.
+    struct CollectionReading
+    {
+        std::unique_ptr<QTemporaryDir> directory;
+        QString databaseFile;
+        QString refusal;
+    };
+    using CollectionReader = std::function<CollectionReading(const QString &file)>;
+    // How the window reads a file it is to open; without a reader it opens none.
+    void setCollectionReader(const CollectionReader &reader) { m_readCollection = reader; }
+    // The caption names file while its collection is the one shown.
+    void showCollectionFile(const QString &file);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void FormCreate(const CollectionFile &collectionFile);
@@ -77,6 +97,11 @@ private:
     void Button_WebClick();
     void Button_UpdataClick();
     bool NewGridWndProc(QWheelEvent *event);
+    void Action_OpenExecute();
+    void Action_PrintExecute();
+    void Action_ExportPdfExecute();
+    // A user's collection file read through the reader, then shown as after start.
+    void openCollection(const QString &file);
 
     void addStatusPanels();
     QList<ClickableLabel *> topicLabels() const;
@@ -86,8 +111,9 @@ private:
     void makeAboutPage();
     QString softwareVersion() const;
     void connectHandlers();
-    // FormCreate's work on the collection, up to the first failure; false then.
-    bool openCollection(const QString &databaseFile);
+    // A working copy of the collection in databaseFile, listed as after start, up to the first
+    // failure.
+    Outcome showCollection(const QString &databaseFile);
     // The listing command without its error box.
     Outcome showListing();
     // F3 and Shift+F3 between the marks of a search, Ctrl+F and Ctrl+L to the search box.
@@ -109,7 +135,13 @@ private:
     std::unique_ptr<Ui::AboutPage> m_about;
     std::unique_ptr<SearchMarks> m_marks;
     QLabel *m_statusPanels[2] = {};
+    // After the pane's own entries in its context menu.
     QList<QAction *> m_paneActions;
     Announcer *m_announcer = nullptr;
     bool m_collectionRefused = false;
+    CollectionReader m_readCollection;
+    QString m_caption;
+    QString m_searchPrompt;
+    // The title of the recipe the pane shows, for its page.
+    QString m_shownTitle;
 };
