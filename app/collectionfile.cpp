@@ -3,10 +3,11 @@
 #include "collectionerror.h"
 #include "collectionsource.h"
 #include "messagebox.h"
+#include "replacefile.h"
+#include "terminationsignals.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -41,7 +42,8 @@ std::optional<ConvertedCollection> openCollectionFile(IsolatedReading &reading)
     try {
         return reading.result();
     } catch (const CollectionError &e) {
-        ShowMessage(refusalText(reading.file(), e.message()));
+        if (!terminationRequested())
+            ShowMessage(refusalText(reading.file(), e.message()));
         return std::nullopt;
     }
 }
@@ -51,17 +53,21 @@ int convertCollection(const QString &file, const QString &output, CommandLine::F
     QByteArray bytes;
     qsizetype count = 0;
     try {
-        const ConvertedCollection collection = readCollectionIsolated(readerProgram(), file);
+        const ConvertedCollection collection
+            = readCollectionIsolated(readerProgram(), file, terminationNotice());
         bytes = bytesOf(collection, form);
         count = collection.recipes.size();
     } catch (const CollectionError &e) {
+        if (terminationRequested())
+            endAsRequested();
         sayOnStandardError(refusalText(file, e.message()));
         return 1;
     }
-    // Written beside it and renamed into place: an existing output changes only on success.
-    QSaveFile out(output);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        sayOnStandardError(QStringLiteral("无法写入“%1”：%2").arg(output, out.errorString()));
+    if (terminationRequested())
+        endAsRequested();
+    // An existing output changes only on success, and a link there is never followed.
+    if (const QString failed = replaceFile(output, bytes); !failed.isEmpty()) {
+        sayOnStandardError(QStringLiteral("无法写入“%1”：%2").arg(output, failed));
         return 1;
     }
     std::printf("%s\n", qUtf8Printable(QStringLiteral("已转换 %1 条信息").arg(count)));

@@ -22,9 +22,9 @@ public:
     // The copy while there is one, an empty string otherwise.
     QString path() const { return m_path; }
 
-    // Removes what killed runs of this user left in the temporary directory, then writes a fresh
-    // copy of databaseFile, or of the embedded database when that is empty. Throws StoreError,
-    // having left nothing behind.
+    // Removes what killed runs of this user left in the temporary directory (working copies and
+    // reading folders), then writes a fresh copy of databaseFile, or of the embedded database
+    // when that is empty. Throws StoreError, having left nothing behind.
     void make(const QString &databaseFile = {});
 
     // Deletes the copy, its SQLite companions and its directory. Close the connection first.

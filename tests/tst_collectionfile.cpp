@@ -121,13 +121,13 @@ void TestCollectionFile::readingGivenUpEndsTheChild()
     QCOMPARE(filesBelow(tmp.path()), QStringList());
 }
 
-// What the child did, as a script run in the reader's place with the reader's arguments ($3 the
+// What the child did, as a script run in the reader's place with the reader's arguments ($4 the
 // file it is to write; $collection a file that holds the records below), and the refusal.
 void TestCollectionFile::readersWorkIsChecked_data()
 {
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<QString>("reason");
-    const QByteArray copy = "cp \"$collection\" \"$3\"\n";
+    const QByteArray copy = "cp \"$collection\" \"$4\"\n";
     const QList<Recipe> emptyTitle = {{1, QStringLiteral("酒一"), QStringLiteral("文")},
         {2, QStringLiteral(""), QStringLiteral("")}};
     QTest::newRow("a record fewer than reported") << copy
