@@ -45,10 +45,9 @@ int main(int argc, char *argv[])
     }
     case CommandLine::Action::Window: break;
     }
-    // Started before the application object, whose making the child's reading overlaps.
+    Application app(argc, argv);
     std::optional<IsolatedReading> reading;
     if (!line.file.isEmpty())
         reading.emplace(readerProgram(), line.file, terminationNotice());
-    Application app(argc, argv);
     return runWindow(reading ? &*reading : nullptr);
 }

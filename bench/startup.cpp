@@ -57,10 +57,10 @@ int main(int argc, char *argv[])
 {
     useBenchCollection();
     const bool printTexts = argc > 1 && qstrcmp(argv[1], "--texts") == 0;
+    Application app(argc, argv);
     std::optional<IsolatedReading> reading;
     if (argc > 1 && !printTexts)
         reading.emplace(QStringLiteral(BENCH_READER), QFile::decodeName(argv[1]));
-    Application app(argc, argv);
     failOnMessageBox();
     return runWindow(reading ? &*reading : nullptr, [printTexts](TForm1 &form) {
         whenShown(form, [&form, printTexts] {

@@ -6,9 +6,9 @@
 #include "systemerror.h"
 #include "tempdir.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QScopeGuard>
 
@@ -250,10 +250,7 @@ QByteArray readerReport(const QList<Recipe> &recipes)
 
 QString readerProgram()
 {
-    // What QCoreApplication::applicationDirPath() reads, which it answers only once the
-    // application object exists.
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
-        + QStringLiteral("/" FANGXIA_READER);
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/" FANGXIA_READER);
 }
 
 IsolatedReading::IsolatedReading(const QString &program, const QString &file, int stop)

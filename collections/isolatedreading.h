@@ -41,13 +41,12 @@ struct ConvertedCollection
     QList<Recipe> recipes;
 };
 
-// The reader installed with the running program, found from the program's own path; also before
-// the application object exists.
+// The reader installed with the running program, found from the program's own path.
 QString readerProgram();
 
 // The reader program on file, started at construction and checked in a thread of its own, so
-// that the caller can do other work meanwhile, making the application object among it; the time
-// limit counts from the start. A reading given up (destroyed before it ended, or stop readable)
+// that the caller can do other work meanwhile, building the window among it; the time limit
+// counts from the start. A reading given up (destroyed before it ended, or stop readable)
 // ends the child at once and leaves nothing behind. The child dies with the thread that made
 // this object: make it in one that outlives it.
 class IsolatedReading final
