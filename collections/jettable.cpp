@@ -181,15 +181,61 @@ private:
                               .arg(table->cur_phys_pg));
 }
 
-// Jet 4: a row ends with its count of variable-length columns, then its null mask.
-quint16 variableColumnsOf(const MdbTableDef *table, qsizetype rowStart, qsizetype rowEnd)
+[[noreturn]] void badLayout(const MdbTableDef *table, const QString &detail)
+{
+    throw CollectionError(QStringLiteral("一行的结构与表的定义不符（row %1 of page %2: %3）")
+                              .arg(table->cur_row - 1)
+                              .arg(table->cur_phys_pg)
+                              .arg(detail));
+}
+
+// A Jet 4 row: its count of columns, the fixed columns, the variable ones; then their offsets
+// from the row's start, last first, after the end of their data; their count; the null mask, a
+// bit a column, set where it has a value. libmdb takes any of it as it comes: a row that holds
+// more variable columns than its table, marks columns it does not have, or whose parts overlap is
+// damage.
+void checkRowLayout(const MdbTableDef *table, qsizetype rowStart, qsizetype rowEnd)
 {
     const auto *page = reinterpret_cast<const char *>(table->entry->mdb->pg_buf);
-    const qsizetype maskSize = (qFromLittleEndian<quint16>(page + rowStart) + 7) / 8;
-    const qsizetype at = rowEnd - maskSize - 2;
-    if (at < rowStart + 2)
+    const auto word = [page](qsizetype at) {
+        return qFromLittleEndian<quint16>(page + at);
+    };
+    // It may count more columns than its table: deleted ones keep their place.
+    const unsigned rowColumns = word(rowStart);
+    const qsizetype maskSize = (rowColumns + 7) / 8;
+    const qsizetype mask = rowEnd - maskSize;
+    if (mask - 2 < rowStart + 2)
         badRow(table);
-    return qFromLittleEndian<quint16>(page + at);
+    for (unsigned bit = rowColumns; bit < unsigned(maskSize) * 8; ++bit) {
+        if (quint8(page[mask + bit / 8]) & (1 << (bit % 8)))
+            badLayout(
+                table, QStringLiteral("its null mask marks a column %1 it does not have").arg(bit));
+    }
+    if (table->num_var_cols == 0)
+        return;
+    const unsigned variables = word(mask - 2);
+    if (variables > table->num_var_cols)
+        badLayout(table,
+            QStringLiteral("%1 variable columns, the table has %2")
+                .arg(variables)
+                .arg(table->num_var_cols));
+    const qsizetype offsets = mask - 4 - 2 * qsizetype(variables);
+    if (offsets < rowStart + 2)
+        badRow(table);
+    qsizetype fixedEnd = 2;
+    for (unsigned i = 0; i < table->num_cols; ++i) {
+        const auto *column = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, i));
+        if (column->is_fixed && column->col_type != MDB_BOOL
+            && unsigned(column->row_col_num) < rowColumns)
+            fixedEnd = qMax<qsizetype>(fixedEnd, 2 + column->fixed_offset + column->col_size);
+    }
+    qsizetype previous = fixedEnd;
+    for (unsigned j = 0; j <= variables; ++j) {
+        const qsizetype at = word(mask - 4 - 2 * qsizetype(j));
+        if ((j == 0 && at != fixedEnd) || at < previous || rowStart + at > offsets)
+            badLayout(table, QStringLiteral("its variable columns lie out of place"));
+        previous = at;
+    }
 }
 
 // Where the pointer rows of the table that begins at page tableDefinition lead: each page and row,
@@ -235,13 +281,7 @@ JetRow readRow(MdbTableDef *table, ValueReader &values, const QSet<quint32> &mov
                            "flagged as moved, and no row points to it）")
                 .arg(table->cur_row - 1)
                 .arg(table->cur_phys_pg));
-    if (table->num_var_cols > 0 && variableColumnsOf(table, rowStart, rowEnd) > table->num_var_cols)
-        throw CollectionError(QStringLiteral("一行的可变长度列多于表的定义（row %1 of page %2 "
-                                             "declares %3 variable columns, the table has %4）")
-                                  .arg(table->cur_row - 1)
-                                  .arg(table->cur_phys_pg)
-                                  .arg(variableColumnsOf(table, rowStart, rowEnd))
-                                  .arg(table->num_var_cols));
+    checkRowLayout(table, rowStart, rowEnd);
     std::array<MdbField, MDB_MAX_COLS> fields {};
     if (mdb_crack_row(table, int(rowStart), size, fields.data()) < 0)
         badRow(table);

@@ -285,7 +285,7 @@ void TestCollections::refused_data()
         << u"一行标为移来的行，却没有指向它的行（row 0 of page 28 flagged as moved, and no row points to it）"_s;
     QTest::newRow("Jet, a row with more variable columns than its table")
         << withVariableColumnAdded(recipes, 28)
-        << u"一行的可变长度列多于表的定义（row 0 of page 28 declares 3 variable columns, the table has 2）"_s;
+        << u"一行的结构与表的定义不符（row 0 of page 28: 3 variable columns, the table has 2）"_s;
     QTest::newRow("Jet, two memos lost")
         << patched(patched(recipes, memo4, memo4.first(4) + pastTheEnd), memo6,
                memo6.first(4) + pastTheEnd)
