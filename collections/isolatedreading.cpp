@@ -274,6 +274,11 @@ IsolatedReading::IsolatedReading(const QString &program, const QString &file, in
         const pid_t pid = spawnReader(program, file, converted.databaseFile, *output, *errors);
         output->closeWriting();
         errors->closeWriting();
+        // The child must not outlive a reading that could not be waited for.
+        auto endChild = qScopeGuard([pid] {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        });
         m_thread = std::thread([this, pid, output, errors, deadline, stop,
                                    converted = std::move(converted)]() mutable {
             try {
@@ -284,6 +289,7 @@ IsolatedReading::IsolatedReading(const QString &program, const QString &file, in
                 m_result.set_exception(std::current_exception());
             }
         });
+        endChild.dismiss();
     } catch (...) {
         m_result.set_exception(std::current_exception());
     }
