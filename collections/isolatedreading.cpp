@@ -193,10 +193,11 @@ ConvertedCollection finishReading(const ReaderEnd &end, ConvertedCollection conv
 {
     const int status = end.status;
     // libmdb says things of its own on standard error; the child's reason comes last.
-    if (WIFEXITED(status) && WEXITSTATUS(status) == kReaderRefused)
-        throw CollectionError(lastWords(end.errors));
+    const QString words = lastWords(end.errors);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kReaderRefused && !words.isEmpty())
+        throw CollectionError(words);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        QString detail = lastWords(end.errors);
+        QString detail = words;
         if (detail.isEmpty())
             detail = WIFEXITED(status) ? QStringLiteral("退出状态 %1").arg(WEXITSTATUS(status))
                                        : QStringLiteral("进程崩溃");

@@ -140,6 +140,8 @@ void TestCollectionFile::readersWorkIsChecked_data()
     QTest::newRow("refused, its reason said last")
         << QByteArray("echo libmdb: chatter >&2\necho 不是收藏 >&2\nexit 1\n")
         << QStringLiteral("不是收藏");
+    QTest::newRow("refused without a word") << QByteArray(
+        "exit 1\n") << QStringLiteral("读取文件的进程意外终止，文件可能已损坏或过大（退出状态 1）");
     QTest::newRow("ended silently with a status of its own") << QByteArray(
         "exit 3\n") << QStringLiteral("读取文件的进程意外终止，文件可能已损坏或过大（退出状态 3）");
     QTest::newRow("killed by a signal")

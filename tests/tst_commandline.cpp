@@ -32,7 +32,7 @@ struct Run
 };
 
 // What a hostile file may cost the program and its reader together: a refusal within seconds and
-// a fraction of the reader's own memory limit. The program alone holds about 30 MB.
+// a fraction of the reader's own memory limit. The program alone holds about 20 MB.
 constexpr qint64 kMostPeakKilobytes = 150 * 1024;
 constexpr qint64 kMostMilliseconds = 8000;
 
