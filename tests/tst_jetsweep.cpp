@@ -1,9 +1,9 @@
 // A mutation sweep over the Jet fixtures: every byte of table data's data page changed in four
-// ways, each file read as the reader reads it. The reading must refuse the file or give exactly
-// what a model reads, one written here from the format's description alone: it knows where each
-// record's 编号, title and inline memo lie on the page, so a change inside one of them gives that
-// value decoded anew (or a refusal where the value cannot be taken), and a change anywhere else
-// must be refused or change nothing at all.
+// ways, each file read as the reader reads it, in child processes. The reading must refuse the
+// file or give exactly what a model reads, one written here from the format's description
+// alone: it knows where each record's 编号, title and inline memo lie on the page, so a change
+// inside one of them gives that value decoded anew (or a refusal where the value cannot be
+// taken), and a change anywhere else must be refused or change nothing at all.
 #include "collectionerror.h"
 #include "collectionreader.h"
 #include "collectionsource.h"
@@ -177,49 +177,86 @@ std::optional<QList<Recipe>> modelReading(QList<Recipe> recipes, const QList<Pla
     return recipes;
 }
 
-// The reading of bytes in a child of its own, as the reader does it: the records in the text
-// source's form, or nothing for a refusal, a crash or a hang (the program says each in one line).
-std::optional<QByteArray> reading(const QByteArray &bytes)
+// One byte of a file set to a value.
+struct Change
 {
-    int ends[2];
-    if (::pipe(ends) != 0)
-        qFatal("no pipe");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(ends[0]);
-        // libmdb's warnings about the damage it meets.
-        if (std::freopen("/dev/null", "w", stderr) == nullptr)
-            ::_exit(1);
-        ::alarm(10);
-        QByteArray out;
-        try {
-            out = "+" + formatCollectionSource(readCollection(bytes));
-        } catch (const CollectionError &e) {
-            out = "-" + e.message().toUtf8();
+    qsizetype at;
+    char value;
+};
+
+QByteArray changed(QByteArray bytes, const Change &change)
+{
+    bytes[change.at] = change.value;
+    return bytes;
+}
+
+// The file read with each change in turn, as the reader reads it, in a child process: the
+// records in the text source's form, or nothing for a refusal, a crash or a hang (the program
+// says each in one line). One child reads many: where one dies, the change it died on is read
+// again alone and the rest in a new child.
+QList<std::optional<QByteArray>> readings(const QByteArray &file, QList<Change> changes)
+{
+    QList<std::optional<QByteArray>> results;
+    while (!changes.isEmpty()) {
+        int ends[2];
+        if (::pipe(ends) != 0)
+            qFatal("no pipe");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(ends[0]);
+            // libmdb's warnings about the damage it meets.
+            if (std::freopen("/dev/null", "w", stderr) == nullptr)
+                ::_exit(1);
+            for (const Change &change : changes) {
+                ::alarm(10);
+                QByteArray out;
+                try {
+                    out = "+" + formatCollectionSource(readCollection(changed(file, change)));
+                } catch (const CollectionError &e) {
+                    out = "-";
+                }
+                const quint32 size = quint32(out.size());
+                out.prepend(reinterpret_cast<const char *>(&size), sizeof size);
+                for (qsizetype done = 0; done < out.size();) {
+                    const ssize_t n
+                        = ::write(ends[1], out.constData() + done, size_t(out.size() - done));
+                    if (n <= 0)
+                        ::_exit(1);
+                    done += n;
+                }
+            }
+            ::_exit(0);
         }
-        for (qsizetype done = 0; done < out.size();) {
-            const ssize_t n = ::write(ends[1], out.constData() + done, size_t(out.size() - done));
-            if (n <= 0)
+        ::close(ends[1]);
+        QByteArray stream;
+        char buffer[65536];
+        for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) != 0;) {
+            if (n > 0)
+                stream.append(buffer, n);
+            else if (errno != EINTR)
                 break;
-            done += n;
         }
-        ::_exit(0);
-    }
-    ::close(ends[1]);
-    QByteArray out;
-    char buffer[65536];
-    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) != 0;) {
-        if (n > 0)
-            out.append(buffer, n);
-        else if (errno != EINTR)
+        ::close(ends[0]);
+        ::waitpid(pid, nullptr, 0);
+        qsizetype done = 0;
+        for (qsizetype at = 0; at + 4 <= stream.size();) {
+            const quint32 size = qFromUnaligned<quint32>(stream.constData() + at);
+            if (at + 4 + size > quint32(stream.size()))
+                break;
+            const QByteArray out = stream.mid(at + 4, size);
+            results.append(out.startsWith('+') ? std::optional(out.sliced(1)) : std::nullopt);
+            at += 4 + size;
+            ++done;
+        }
+        changes.remove(0, done);
+        if (changes.isEmpty())
             break;
+        if (done == 0) {
+            results.append(std::nullopt); // the first change alone ended the child
+            changes.removeFirst();
+        }
     }
-    ::close(ends[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!out.startsWith('+'))
-        return std::nullopt;
-    return out.sliced(1);
+    return results;
 }
 
 } // namespace
@@ -260,7 +297,7 @@ void TestJetSweep::everyByteOfTheDataPage()
         }
     }
     const QByteArray asItWas = formatCollectionSource(expected);
-    QCOMPARE(reading(file), std::optional(asItWas));
+    QCOMPARE(readings(file, {{0, file[0]}}), QList {std::optional(asItWas)});
 
     int refused = 0, read = 0, unchanged = 0, wrong = 0;
     QStringList examples;
@@ -270,27 +307,28 @@ void TestJetSweep::everyByteOfTheDataPage()
     qsizetype freeTo = base + kPageSize;
     for (int row = 0; row < le16(file, base + 12); ++row)
         freeTo = std::min(freeTo, base + (le16(file, base + 14 + 2 * row) & 0x1fff));
+    QList<Change> changes;
     for (qsizetype at = base; at < base + kPageSize; at += at >= freeFrom && at < freeTo ? 61 : 1) {
-        for (const int change : {0x01, 0x80, 0x100, 0x1ff}) {
-            QByteArray mutant = file;
-            const char before = mutant[at];
-            mutant[at] = char(change == 0x100 ? 0 : change == 0x1ff ? 0xff : before ^ change);
-            if (mutant[at] == before)
-                continue;
-            bool outsideValues = false;
-            const auto model = modelReading(expected, placed, mutant, at, outsideValues);
-            const std::optional<QByteArray> got = reading(mutant);
-            if (!got) {
-                ++refused;
-                continue;
-            }
-            if (model && *got == formatCollectionSource(*model)) {
-                ++(outsideValues ? unchanged : read);
-            } else if (++wrong <= 10) {
-                examples.append(
-                    QStringLiteral("byte %1 = %2").arg(at).arg(quint8(mutant[at]), 2, 16));
-            }
+        for (const int kind : {0x01, 0x80, 0x100, 0x1ff}) {
+            const char value = char(kind == 0x100 ? 0 : kind == 0x1ff ? 0xff : file[at] ^ kind);
+            if (value != file[at])
+                changes.append({at, value});
         }
+    }
+    const QList<std::optional<QByteArray>> got = readings(file, changes);
+    QCOMPARE(got.size(), changes.size());
+    for (qsizetype i = 0; i < changes.size(); ++i) {
+        const Change &change = changes[i];
+        bool outsideValues = false;
+        const auto model
+            = modelReading(expected, placed, changed(file, change), change.at, outsideValues);
+        if (!got[i])
+            ++refused;
+        else if (model && *got[i] == formatCollectionSource(*model))
+            ++(outsideValues ? unchanged : read);
+        else if (++wrong <= 10)
+            examples.append(
+                QStringLiteral("byte %1 = %2").arg(change.at).arg(quint8(change.value), 2, 16));
     }
     qInfo("%s: %d refused, %d read as the model reads them, %d unchanged, %d otherwise",
         qPrintable(name), refused, read, unchanged, wrong);
