@@ -2,10 +2,11 @@
 
 #include "collectionsource.h"
 #include "messagebox.h"
+#include "replacefile.h"
+#include "terminationsignals.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -39,7 +40,8 @@ std::optional<ConvertedCollection> openCollectionFile(IsolatedReading &reading)
 {
     Result<ConvertedCollection> collection = reading.result();
     if (!collection) {
-        ShowMessage(refusalText(reading.file(), collection.error()));
+        if (!terminationRequested())
+            ShowMessage(refusalText(reading.file(), collection.error()));
         return std::nullopt;
     }
     return std::move(collection.value());
@@ -56,10 +58,13 @@ TForm1::CollectionReading readCollectionForWindow(const QString &file)
 int convertCollection(const QString &file, const QString &output, CommandLine::Form form)
 {
     const auto refused = [&](const QString &reason) {
+        if (terminationRequested())
+            endAsRequested();
         sayOnStandardError(refusalText(file, reason));
         return 1;
     };
-    const Result<ConvertedCollection> collection = readCollectionIsolated(readerProgram(), file);
+    const Result<ConvertedCollection> collection
+        = readCollectionIsolated(readerProgram(), file, terminationNotice());
     if (!collection)
         return refused(collection.error());
     const Result<QByteArray> read = bytesOf(collection.value(), form);
@@ -67,10 +72,11 @@ int convertCollection(const QString &file, const QString &output, CommandLine::F
         return refused(read.error());
     const QByteArray &bytes = read.value();
     const qsizetype count = collection.value().recipes.size();
-    // Written beside it and renamed into place: an existing output changes only on success.
-    QSaveFile out(output);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        sayOnStandardError(QStringLiteral("无法写入“%1”：%2").arg(output, out.errorString()));
+    if (terminationRequested())
+        endAsRequested();
+    // An existing output changes only on success, and a link there is never followed.
+    if (const QString failed = replaceFile(output, bytes); !failed.isEmpty()) {
+        sayOnStandardError(QStringLiteral("无法写入“%1”：%2").arg(output, failed));
         return 1;
     }
     std::printf("%s\n", qUtf8Printable(QStringLiteral("已转换 %1 条信息").arg(count)));

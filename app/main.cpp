@@ -1,6 +1,7 @@
 #include "application.h"
 #include "collectionfile.h"
 #include "commandline.h"
+#include "terminationsignals.h"
 #include "window.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,7 @@ void print(std::FILE *stream, const QString &text)
 
 int main(int argc, char *argv[])
 {
+    catchTerminationSignals(); // before any child or folder is made
     const CommandLine line = parseCommandLine(argumentsOf(argc, argv));
     switch (line.action) {
     case CommandLine::Action::Help: print(stdout, helpText()); return 0;
@@ -43,10 +45,9 @@ int main(int argc, char *argv[])
     }
     case CommandLine::Action::Window: break;
     }
-    // Started before the application object, whose making the child's reading overlaps.
+    Application app(argc, argv);
     std::optional<IsolatedReading> reading;
     if (!line.file.isEmpty())
-        reading.emplace(readerProgram(), line.file);
-    Application app(argc, argv);
+        reading.emplace(readerProgram(), line.file, terminationNotice());
     return runWindow(reading ? &*reading : nullptr);
 }

@@ -3,6 +3,7 @@
 #include "application.h"
 #include "collectionfile.h"
 #include "startup.h"
+#include "terminationsignals.h"
 #include "tform1.h"
 
 #include <optional>
@@ -23,6 +24,9 @@ int runWindow(IsolatedReading *reading, const std::function<void(TForm1 &)> &sho
     TForm1 form(collectionFile);
     if (form.collectionRefused())
         return 1;
+    // A termination request closed the start's box: the program ends.
+    if (terminationRequested())
+        return 0;
     collection.reset(); // the working copy is made: the converted file has done its part
     if (reading)
         form.showCollectionFile(reading->file());

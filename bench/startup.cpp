@@ -18,10 +18,10 @@
 int main(int argc, char *argv[])
 {
     useBenchCollection();
+    Application app(argc, argv);
     std::optional<IsolatedReading> reading;
     if (argc > 1)
         reading.emplace(QStringLiteral(BENCH_READER), QFile::decodeName(argv[1]));
-    Application app(argc, argv);
     failOnMessageBox();
     return runWindow(reading ? &*reading : nullptr, [](TForm1 &form) {
         whenShown(form, [&form] {

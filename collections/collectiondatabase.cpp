@@ -48,7 +48,7 @@ void fill(sqlite3 *db, const QList<Recipe> &recipes)
     // the table makes a sixteenth of the page reads that SQLite's default 4 KB pages take.
     exec(db, "PRAGMA page_size = 65536");
     // A file made in one go and replaced whole needs no journal on disk and no syncs: whoever
-    // keeps it makes it durable (--convert renames it into place with QSaveFile).
+    // keeps it makes it durable (--convert renames it into place with replaceFile).
     exec(db, "PRAGMA synchronous = OFF");
     exec(db, "PRAGMA journal_mode = MEMORY");
     // 标题 mirrors a 255-character text column: a longer title is refused, never cut.

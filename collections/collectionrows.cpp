@@ -17,6 +17,12 @@ bool hasLoneSurrogate(const std::optional<QString> &text)
     return text && !text->isValidUtf16();
 }
 
+// SQLite measures a text only up to a NUL, so the window refuses a typed one; a file's alike.
+bool hasNul(const std::optional<QString> &text)
+{
+    return text && text->contains(QChar::Null);
+}
+
 QString problemOf(const CollectionRow &row, const CollectionRow *previous)
 {
     if (!row.problem.isEmpty())
@@ -33,10 +39,30 @@ QString problemOf(const CollectionRow &row, const CollectionRow *previous)
     }
     if (hasLoneSurrogate(row.title) || hasLoneSurrogate(row.text))
         return QStringLiteral("文字含有不成对的代理码元（lone UTF-16 surrogate）");
+    if (hasNul(row.title) || hasNul(row.text))
+        return QStringLiteral("文字含有 NUL 字符（NUL character）");
     return {};
 }
 
 } // namespace
+
+DecodedSize::DecodedSize(qsizetype fileSize)
+    : m_limit(std::min(kMostDecoded, fileSize * kDecodedGrowth))
+{
+}
+
+void DecodedSize::add(const std::optional<QString> &value)
+{
+    if (!value)
+        return;
+    m_total += value->size() * qsizetype(sizeof(QChar));
+    if (m_total > m_limit)
+        throw CollectionError(
+            QStringLiteral("读出的文字超过了文件大小所允许的 %1 MB（more than %2 bytes of text "
+                           "from a file of this size: repeated or computed values）")
+                .arg(double(m_limit) / (1 << 20), 0, 'f', 1)
+                .arg(m_limit));
+}
 
 void checkDataColumns(const QStringList &names)
 {

@@ -19,6 +19,28 @@ struct CollectionRow
     QString problem;
 };
 
+// How large a collection may grow as it is read: its texts, as the program holds them (two bytes
+// a UTF-16 unit), at most kDecodedGrowth times the bytes of the file they come from, and never
+// more than kMostDecoded in all. An honest file decodes to at most twice its size (one byte a
+// character in Jet's compressed text and in ASCII UTF-8); 256 MiB is over 400 times the original
+// collection. A file that repeats or computes its values is refused once it passes either.
+inline constexpr qsizetype kDecodedGrowth = 4;
+inline constexpr qsizetype kMostDecoded = qsizetype(256) << 20;
+
+// The running total of a reading against those bounds.
+class DecodedSize final
+{
+public:
+    explicit DecodedSize(qsizetype fileSize);
+
+    // Counts a value read; throws CollectionError once the total passes the bound.
+    void add(const std::optional<QString> &value);
+
+private:
+    qsizetype m_limit;
+    qsizetype m_total = 0;
+};
+
 // Checks that a table `data` has the three columns 编号, 标题 and 内容 and no others, in any
 // order. Throws CollectionError naming the first that is missing or too many.
 void checkDataColumns(const QStringList &names);

@@ -79,6 +79,9 @@ QList<Recipe> parseCollectionSource(const QByteArray &source)
     qsizetype lineNumber = 0;
     for (const QStringView line : QStringView(text).chopped(1).split(u'\n')) {
         ++lineNumber;
+        // CR LF line ends are not read as LF: every text would end in a CR that is not there.
+        if (line.contains(u'\r'))
+            fail(lineNumber, QStringLiteral("a raw CR (a CR is written \\r)"));
         const QList<QStringView> fields = line.split(u'\t');
         if (fields.size() != 3)
             fail(lineNumber, QStringLiteral("expected 3 fields, found %1").arg(fields.size()));

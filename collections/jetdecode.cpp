@@ -90,6 +90,9 @@ QByteArray assembleJetLongValue(QByteArrayView field, const JetRowReader &readRo
     const qsizetype length = word & 0xffffff;
     const quint8 flags = word >> 24;
     quint32 pointer = le32(field, 4);
+    if (flags & ~(kInline | kSinglePage))
+        badLongValue(
+            QStringLiteral("unknown flags %1 in its header").arg(flags, 2, 16, QChar(u'0')));
 
     if (flags & kInline) {
         if (field.size() - kLongValueHeader != length)

@@ -1,5 +1,5 @@
-// The reading child that IsolatedReading starts: fangxia-reader -- FILE OUT. Linked with nothing
-// that draws, so that it starts in a fraction of the program's time; the readers of outside
+// The reading child that IsolatedReading starts: fangxia-reader PARENT -- FILE OUT. Linked with
+// nothing that draws, so that it starts in a fraction of the program's time; the readers of outside
 // files, and libmdb with them, are linked here and not in the window's program.
 #include "collectiondatabase.h"
 #include "collectionerror.h"
@@ -12,8 +12,15 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <new>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 namespace {
@@ -22,15 +29,23 @@ namespace {
 // for a collection hundreds of times larger than the original's 0.6 MB, and no more.
 constexpr rlim_t kMemoryLimit = rlim_t(1536) << 20;
 
-// Set before anything of the file is read.
-void limitSelf()
+// Set before anything of the file is read. A reader must never outlive the program that waits
+// for it: it dies with it, and a parent that died before that was asked ends it here.
+bool limitSelf(pid_t parent)
 {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent)
+        return false;
     const struct rlimit noCore = {0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore); // a crash must leave no file behind
+    // Processor time as long as the parent waits: then SIGXCPU, a second later SIGKILL.
+    const struct rlimit processor = {rlim_t(kReadSeconds), rlim_t(kReadSeconds) + 1};
+    ::setrlimit(RLIMIT_CPU, &processor);
 #ifndef __SANITIZE_ADDRESS__ // AddressSanitizer reserves terabytes of address space
     const struct rlimit memory = {kMemoryLimit, kMemoryLimit};
     ::setrlimit(RLIMIT_AS, &memory);
 #endif
+    return true;
 }
 
 // Mapped rather than copied into memory, where the file system can; a file that shrinks under
@@ -88,12 +103,13 @@ int readForParent(const QString &file, const QString &out)
 
 int main(int argc, char *argv[])
 {
-    limitSelf();
-    QCoreApplication app(argc, argv); // the locale that file names are decoded in
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 4 || arguments[1] != u"--") {
-        std::fprintf(stderr, "usage: fangxia-reader -- FILE OUT\n");
+    if (argc != 5 || std::strcmp(argv[2], "--") != 0) {
+        std::fprintf(stderr, "usage: fangxia-reader PARENT -- FILE OUT\n");
         return 2;
     }
-    return readForParent(arguments[2], arguments[3]);
+    if (!limitSelf(pid_t(std::atoll(argv[1]))))
+        return kReaderRefused;
+    QCoreApplication app(argc, argv); // the locale that file names are decoded in
+    const QStringList arguments = QCoreApplication::arguments();
+    return readForParent(arguments[3], arguments[4]);
 }

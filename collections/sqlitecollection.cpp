@@ -81,6 +81,20 @@ std::optional<QString> textOf(sqlite3_stmt *statement, int column, QString &prob
     }
 }
 
+// A collection is stored, not computed: a view or a virtual table could make any amount of rows
+// out of a few bytes, or never end. Triggers never run on reading.
+void requireStoredTable(sqlite3 *db)
+{
+    const SqlitePrepared table
+        = prepare(db, "SELECT type FROM pragma_table_list('data') WHERE schema = 'main'");
+    if (!step(db, table.get()))
+        throw CollectionError(QStringLiteral("没有表 data（no table \"data\"）"));
+    const QString type = textAt(table.get(), 0);
+    if (type != u"table")
+        throw CollectionError(
+            QStringLiteral("data 不是存储数据的表（a %1, not a table）").arg(type));
+}
+
 } // namespace
 
 QList<CollectionRow> readSqliteCollection(const QByteArray &bytes)
@@ -104,14 +118,20 @@ QList<CollectionRow> readSqliteCollection(const QByteArray &bytes)
             throw CollectionError(QStringLiteral("SQLite 数据库已损坏（%1）").arg(result));
     }
 
+    requireStoredTable(db.get());
     QStringList names;
-    const SqlitePrepared columns = prepare(db.get(), "SELECT name FROM pragma_table_info('data')");
-    while (step(db.get(), columns.get()))
+    const SqlitePrepared columns
+        = prepare(db.get(), "SELECT name, hidden FROM pragma_table_xinfo('data')");
+    while (step(db.get(), columns.get())) {
         names.append(textAt(columns.get(), 0));
-    if (names.isEmpty())
-        throw CollectionError(QStringLiteral("没有表 data（no table \"data\"）"));
+        if (sqlite3_column_int(columns.get(), 1) != 0)
+            throw CollectionError(
+                QStringLiteral("表 data 的列 %1 是计算出来的，不是存储的（generated column）")
+                    .arg(names.constLast()));
+    }
     checkDataColumns(names);
 
+    DecodedSize decoded(bytes.size());
     QList<CollectionRow> rows;
     const SqlitePrepared select = prepare(db.get(), "SELECT 编号, 标题, 内容 FROM data");
     while (step(db.get(), select.get())) {
@@ -125,6 +145,8 @@ QList<CollectionRow> readSqliteCollection(const QByteArray &bytes)
         }
         row.title = textOf(select.get(), 1, row.problem);
         row.text = textOf(select.get(), 2, row.problem);
+        decoded.add(row.title);
+        decoded.add(row.text);
         rows.append(std::move(row));
     }
     return rows;

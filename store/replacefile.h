@@ -3,9 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
-// Replaces the file at path with bytes, whole or not at all: a new file is created beside it
-// (owner-only, afresh, never through a link), written, flushed to the disk and renamed over path,
-// then given the mode a new file of the user's gets. An existing file changes only on success,
-// and a failure leaves nothing behind. Returns an empty string, or why it failed in the
-// system's words.
+// Puts bytes at a path the user named, whole or not at all. They are written to a new file of
+// the user's own beside it (created owner-only, never opened through a link, and given the
+// permissions of the user's own file it replaces, or those the umask gives a new file), synced and
+// renamed over the name: a link at path is replaced as a name and never followed. A name that
+// another user owns in a sticky directory such as /tmp is not replaced: a link or file planted
+// there stays as it is, and so does whatever it points at. Returns an empty string on success, else
+// the reason in the system's words, having changed nothing.
 QString replaceFile(const QString &path, const QByteArray &bytes);

@@ -1,6 +1,7 @@
 #include "workingcopy.h"
 
 #include "filebytes.h"
+#include "readingfolder.h"
 #include "res.h"
 #include "storeerror.h"
 #include "systemerror.h"
@@ -9,11 +10,13 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
+#include <span>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,22 +77,19 @@ bool isEntry(int dir, const char *name, int fd)
         && there.st_dev == held.st_dev && there.st_ino == held.st_ino;
 }
 
-bool isCopyFile(const char *name)
+bool isOneOf(const char *name, std::span<const char *const> files)
 {
-    for (const char *file : kCopyFiles) {
-        if (std::strcmp(name, file) == 0)
-            return true;
-    }
-    return false;
+    return std::any_of(files.begin(), files.end(),
+        [name](const char *file) { return std::strcmp(name, file) == 0; });
 }
 
-// A name that mkdtemp gives from kDirTemplate.
-bool isDirectoryName(const char *name)
+// A name that mkdtemp gives from prefix and six X.
+bool isDirectoryName(const char *name, const char *prefix)
 {
-    const size_t prefix = sizeof kDirPrefix - 1;
-    if (std::strlen(name) != sizeof kDirTemplate - 1 || std::strncmp(name, kDirPrefix, prefix) != 0)
+    const size_t length = std::strlen(prefix);
+    if (std::strlen(name) != length + 6 || std::strncmp(name, prefix, length) != 0)
         return false;
-    for (const char *c = name + prefix; *c; ++c) {
+    for (const char *c = name + length; *c; ++c) {
         if (!(('a' <= *c && *c <= 'z') || ('A' <= *c && *c <= 'Z') || ('0' <= *c && *c <= '9')))
             return false;
     }
@@ -128,21 +128,25 @@ void removeDirectory(int parent, const char *name, int fd)
         ::unlinkat(parent, name, AT_REMOVEDIR);
 }
 
-// Removes one directory that a killed run of ours left: a real directory, ours and private,
-// holding nothing but a copy that no live instance locks, and that copy's companions. Every
-// step goes through descriptors, so a rename or a link made meanwhile cannot redirect it.
-void removeLeftover(int parent, const char *name)
+// A real directory of ours and private, holding nothing but the given files.
+bool holdsOnly(int dir, std::span<const char *const> files)
+{
+    if (!isPrivateDirectory(dir))
+        return false;
+    const auto names = entries(dir);
+    return names && std::all_of(names->begin(), names->end(), [files](const QByteArray &entry) {
+        return isOneOf(entry.constData(), files);
+    });
+}
+
+// Removes one working copy's directory that a killed run of ours left: holding nothing but a
+// copy that no live instance locks, and that copy's companions. Every step goes through
+// descriptors, so a rename or a link made meanwhile cannot redirect it.
+void removeCopyLeftover(int parent, const char *name)
 {
     const Fd dir(openDirectory(parent, name));
-    if (!dir.isValid() || !isPrivateDirectory(dir.get()))
+    if (!dir.isValid() || !holdsOnly(dir.get(), kCopyFiles))
         return;
-    const auto names = entries(dir.get());
-    if (!names)
-        return;
-    for (const QByteArray &entry : *names) {
-        if (!isCopyFile(entry.constData()))
-            return;
-    }
     const Fd copy(::openat(dir.get(), kCopy, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (copy.isValid()) {
         if (::flock(copy.get(), LOCK_EX | LOCK_NB) != 0 || !isEntry(dir.get(), kCopy, copy.get()))
@@ -153,6 +157,18 @@ void removeLeftover(int parent, const char *name)
     removeDirectory(parent, name, dir.get());
 }
 
+// The same for a reading's folder, which a live reading locks itself (ReadingFolder).
+void removeReadingLeftover(int parent, const char *name)
+{
+    const Fd dir(openDirectory(parent, name));
+    if (!dir.isValid() || !holdsOnly(dir.get(), kReadingFiles)
+        || ::flock(dir.get(), LOCK_EX | LOCK_NB) != 0)
+        return;
+    for (const char *file : kReadingFiles)
+        ::unlinkat(dir.get(), file, 0);
+    removeDirectory(parent, name, dir.get());
+}
+
 void removeLeftovers(const QString &tempDir)
 {
     const Fd parent(
@@ -160,8 +176,10 @@ void removeLeftovers(const QString &tempDir)
     if (!parent.isValid())
         return;
     for (const QByteArray &name : entries(parent.get()).value_or(QList<QByteArray>())) {
-        if (isDirectoryName(name.constData()))
-            removeLeftover(parent.get(), name.constData());
+        if (isDirectoryName(name.constData(), kDirPrefix))
+            removeCopyLeftover(parent.get(), name.constData());
+        else if (isDirectoryName(name.constData(), kReadingPrefix))
+            removeReadingLeftover(parent.get(), name.constData());
     }
 }
 

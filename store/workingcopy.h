@@ -24,9 +24,9 @@ public:
     // The copy while there is one, an empty string otherwise.
     QString path() const { return m_path; }
 
-    // Removes what killed runs of this user left in the temporary directory, then writes a fresh
-    // copy of databaseFile, or of the embedded database when that is empty. A failure leaves
-    // nothing behind.
+    // Removes what killed runs of this user left in the temporary directory (working copies and
+    // reading folders), then writes a fresh copy of databaseFile, or of the embedded database
+    // when that is empty. A failure leaves nothing behind.
     Outcome make(const QString &databaseFile = {});
 
     // Deletes the copy, its SQLite companions and its directory. Close the connection first.

@@ -270,13 +270,13 @@ void TestCollectionFile::readingGivenUpEndsTheChild()
     QCOMPARE(filesBelow(tmp.path()), QStringList());
 }
 
-// What the child did, as a script run in the reader's place with the reader's arguments ($3 the
+// What the child did, as a script run in the reader's place with the reader's arguments ($4 the
 // file it is to write; $collection a file that holds the records below), and the refusal.
 void TestCollectionFile::readersWorkIsChecked_data()
 {
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<QString>("reason");
-    const QByteArray copy = "cp \"$collection\" \"$3\"\n";
+    const QByteArray copy = "cp \"$collection\" \"$4\"\n";
     const QList<Recipe> emptyTitle = {{1, QStringLiteral("酒一"), QStringLiteral("文")},
         {2, QStringLiteral(""), QStringLiteral("")}};
     QTest::newRow("a record fewer than reported") << copy
@@ -289,6 +289,8 @@ void TestCollectionFile::readersWorkIsChecked_data()
     QTest::newRow("refused, its reason said last")
         << QByteArray("echo libmdb: chatter >&2\necho 不是收藏 >&2\nexit 1\n")
         << QStringLiteral("不是收藏");
+    QTest::newRow("refused without a word") << QByteArray(
+        "exit 1\n") << QStringLiteral("读取文件的进程意外终止，文件可能已损坏或过大（退出状态 1）");
     QTest::newRow("ended silently with a status of its own") << QByteArray(
         "exit 3\n") << QStringLiteral("读取文件的进程意外终止，文件可能已损坏或过大（退出状态 3）");
     QTest::newRow("killed by a signal")
@@ -336,7 +338,10 @@ void TestCollectionFile::readerSaysWhyItRefused()
     QVERIFY(dir.isValid());
     writeFile(dir.filePath(QStringLiteral("recipes.tsv")), "1\t酒一\t文\n");
     QProcess reader;
-    reader.start(kReader, {QStringLiteral("--"), dir.filePath(file), dir.filePath(out)});
+    // Started as the program starts it: this process is the parent it watches.
+    reader.start(kReader,
+        {QString::number(QCoreApplication::applicationPid()), QStringLiteral("--"),
+            dir.filePath(file), dir.filePath(out)});
     QVERIFY(reader.waitForFinished());
     QCOMPARE(reader.exitCode(), kReaderRefused);
     QCOMPARE(QString::fromUtf8(reader.readAllStandardError()).trimmed(), reason);

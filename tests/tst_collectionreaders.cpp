@@ -21,6 +21,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <algorithm>
 #include <functional>
@@ -106,6 +107,33 @@ QByteArray utf16le(const QString &text)
 QByteArray patchedAt(QByteArray bytes, qsizetype at, const QByteArray &to)
 {
     return bytes.replace(at, to.size(), to);
+}
+
+// A Jet 4 page's row offset, with its flags in the two high bits.
+qsizetype rowOffsetAt(int page, int row)
+{
+    return page * 4096 + 14 + 2 * row;
+}
+
+QByteArray withRowFlag(QByteArray bytes, int page, int row, quint16 flag)
+{
+    const qsizetype at = rowOffsetAt(page, row);
+    qToLittleEndian<quint16>(
+        qFromLittleEndian<quint16>(bytes.constData() + at) | flag, bytes.data() + at);
+    return bytes;
+}
+
+// The first row of a data page declaring one more variable-length column than it holds: a Jet 4
+// row ends with that count and then its null mask.
+QByteArray withVariableColumnAdded(QByteArray bytes, int page)
+{
+    const qsizetype start = page * 4096
+        + (qFromLittleEndian<quint16>(bytes.constData() + rowOffsetAt(page, 0)) & 0x1fff);
+    const qsizetype end = (page + 1) * 4096;
+    const qsizetype maskSize = (qFromLittleEndian<quint16>(bytes.constData() + start) + 7) / 8;
+    char *const count = bytes.data() + end - maskSize - 2;
+    qToLittleEndian<quint16>(qFromLittleEndian<quint16>(count) + 1, count);
+    return bytes;
 }
 
 } // namespace
@@ -241,6 +269,23 @@ void TestCollectionReaders::refused_data()
     QTest::newRow("Jet, a memo's chain broken")
         << patched(recipes, memo4, memo4.first(4) + pastTheEnd)
         << u"编号为 4 的记录：列 内容：长文字无法完整读出（no long-value row at page 65535 row 0）"_s;
+    // Damage that libmdb passes over without a changed value, and a file that repeats itself.
+    QTest::newRow("Jet, two memos share a chain")
+        << patched(recipes, memo6, memo4)
+        << u"编号为 6 的记录：列 内容：长文字无法完整读出（page 30 row 0 is claimed by two values）"_s;
+    QTest::newRow("Jet, a memo's length with bits 24 to 29 set")
+        << patched(recipes, memo6, memo6.first(3) + "\x04" + memo6.sliced(4))
+        << u"编号为 6 的记录：列 内容：长文字无法完整读出（unknown flags 04 in its header）"_s;
+    QTest::newRow("Jet, a memo's long-value row flagged deleted")
+        << withRowFlag(recipes, 47, 0, 0x4000)
+        << u"编号为 6 的记录：列 内容：长文字无法完整读出（no long-value row at page 47 row 0）"_s;
+    // Table data's rows lie on page 28.
+    QTest::newRow("Jet, a row flagged moved that nothing points to")
+        << withRowFlag(recipes, 28, 0, 0x8000)
+        << u"一行标为移来的行，却没有指向它的行（row 0 of page 28 flagged as moved, and no row points to it）"_s;
+    QTest::newRow("Jet, a row with more variable columns than its table")
+        << withVariableColumnAdded(recipes, 28)
+        << u"一行的结构与表的定义不符（row 0 of page 28: 3 variable columns, the table has 2）"_s;
     QTest::newRow("Jet, two memos lost")
         << patched(patched(recipes, memo4, memo4.first(4) + pastTheEnd), memo6,
                memo6.first(4) + pastTheEnd)
@@ -251,6 +296,21 @@ void TestCollectionReaders::refused_data()
     QTest::newRow("SQLite, no table data")
         << sqliteFile({u"CREATE TABLE recipes (编号 INTEGER, 标题 TEXT, 内容 TEXT)"_s})
         << u"没有表 data（no table \"data\"）"_s;
+    QTest::newRow("SQLite, data a view")
+        << sqliteFile({u"CREATE VIEW data AS SELECT 1 AS 编号, '酒' AS 标题, '方' AS 内容"_s})
+        << u"data 不是存储数据的表（a view, not a table）"_s;
+    QTest::newRow("SQLite, data a virtual table")
+        << sqliteFile({u"CREATE VIRTUAL TABLE data USING fts5(编号, 标题, 内容)"_s})
+        << u"data 不是存储数据的表（a virtual, not a table）"_s;
+    QTest::newRow("SQLite, a generated column")
+        << sqliteFile(
+               {u"CREATE TABLE data (编号 INTEGER, 标题 TEXT, 内容 TEXT AS (标题 || 标题))"_s,
+                   u"INSERT INTO data (编号, 标题) VALUES (1, '酒')"_s})
+        << u"表 data 的列 内容 是计算出来的，不是存储的（generated column）"_s;
+    QTest::newRow("SQLite, a NUL in a text")
+        << sqliteFile(
+               {table, u"INSERT INTO data VALUES (1, '酒', CAST(x'e696b900e696b9' AS TEXT))"_s})
+        << u"编号为 1 的记录：文字含有 NUL 字符（NUL character）"_s;
     QTest::newRow("SQLite, a column missing")
         << sqliteFile({u"CREATE TABLE data (编号 INTEGER, 标题 TEXT)"_s})
         << u"表 data 没有列 内容（no column \"内容\"）"_s;
@@ -298,6 +358,14 @@ void TestCollectionReaders::refused_data()
     QTest::newRow("text, duplicate 编号")
         << QByteArray("1\t酒\t方\n1\t酒\t方\n")
         << u"既不是 Jet 或 SQLite 数据库，也不是收藏的文本源（Collection source, line 2: the id does not ascend）"_s;
+    QTest::newRow("text, CR LF line ends")
+        << QByteArray("1\t酒\t方\r\n")
+        << u"既不是 Jet 或 SQLite 数据库，也不是收藏的文本源（Collection source, line 1: a raw CR (a CR is written \\r)）"_s;
+    QTest::newRow("text, a raw CR inside a field")
+        << QByteArray("1\t酒\r方\t方\n")
+        << u"既不是 Jet 或 SQLite 数据库，也不是收藏的文本源（Collection source, line 1: a raw CR (a CR is written \\r)）"_s;
+    QTest::newRow("text, a NUL in a title") << QByteArray(
+        "1\t酒\0酒\t方\n", 14) << u"编号为 1 的记录：文字含有 NUL 字符（NUL character）"_s;
     QTest::newRow("text, a title over 255 characters")
         << u"1\t%1\t方\n"_s.arg(QString(256, u'酒')).toUtf8()
         << u"编号为 1 的记录：标题长于 255 个字符（title of 256 characters）"_s;

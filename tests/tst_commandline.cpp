@@ -10,8 +10,14 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <QElapsedTimer>
+
 #include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -20,7 +26,15 @@ struct Run
     int status = -1;
     QString out;
     QString err;
+    // The most memory the program or its reader held at once, and how long the run took.
+    qint64 peakKilobytes = 0;
+    qint64 milliseconds = 0;
 };
+
+// What a hostile file may cost the program and its reader together: a refusal within seconds and
+// a fraction of the reader's own memory limit. The program alone holds about 20 MB.
+constexpr qint64 kMostPeakKilobytes = 150 * 1024;
+constexpr qint64 kMostMilliseconds = 8000;
 
 QString fixture(const char *name)
 {
@@ -30,6 +44,20 @@ QString fixture(const char *name)
 QString programFixture(const char *name)
 {
     return QStringLiteral(FANGXIA_PROGRAM_FIXTURES "/") + QLatin1String(name);
+}
+
+// The memo headers of table data's rows in the Jet fixture (page 28): each names where its value
+// lies; the one at kChainHeader a chain of long-value rows.
+constexpr qsizetype kMemoHeaders[] = {117738, 117771, 118493, 118532, 118763};
+constexpr qsizetype kChainHeader = 118668;
+
+// Every memo naming the same chain: a file that repeats one value.
+QByteArray oneChainForEveryMemo()
+{
+    QByteArray jet = readFile(fixture("jet4/recipes-v2000.mdb"));
+    for (const qsizetype at : kMemoHeaders)
+        jet.replace(at, 12, jet.mid(kChainHeader, 12));
+    return jet;
 }
 
 // A program whose resource's size, beside its address in the data entry, reaches past the file.
@@ -60,12 +88,17 @@ private slots:
     void convertsEveryForm();
     void refusesBadFiles_data();
     void refusesBadFiles();
+    void outputIsReplacedAsAName_data();
+    void outputIsReplacedAsAName();
     void refusedWindowShowsTheBoxAndEnds();
     void windowWorksOnTheFilesCollection();
 
 private:
     // The program with no display at all, as over ssh: no X server, no QT_QPA_PLATFORM.
     Run run(const QStringList &arguments) const;
+    // The same, with the peak memory of the program and of its reader (wait4 counts the children
+    // that the program reaped).
+    Run measuredRun(const QStringList &arguments) const;
     QString input(const QString &name) const { return m_inputs->filePath(name); }
     QString output(const QString &name) const { return m_outputs->filePath(name); }
     QProcessEnvironment environment() const;
@@ -222,6 +255,100 @@ void TestCommandLine::convertsEveryForm()
     QCOMPARE(readFile(file), read); // the file read is left as it was
 }
 
+// What is at OUT is replaced by the output, never written through: a link of the user's own
+// becomes the file, and what it pointed at stays as it was, or absent. The user's own file keeps
+// its permissions; a new one has those the umask gives, as any file the user makes.
+void TestCommandLine::outputIsReplacedAsAName_data()
+{
+    QTest::addColumn<QString>("before"); // what is at OUT
+    QTest::addColumn<int>("mode"); // the output's permissions after
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const int usual = int(0666 & ~mask);
+    QTest::newRow("nothing") << QString() << usual;
+    QTest::newRow("the user's own file") << QStringLiteral("file") << 0640;
+    QTest::newRow("a link to the user's own file") << QStringLiteral("link") << usual;
+    QTest::newRow("a dangling link") << QStringLiteral("dangling") << usual;
+}
+
+void TestCommandLine::outputIsReplacedAsAName()
+{
+    QFETCH(QString, before);
+    QFETCH(int, mode);
+    const QString out = output(QStringLiteral("recipes.tsv"));
+    const QString target = input(QStringLiteral("precious.txt"));
+    if (before == u"file") {
+        writeFile(out, "an older conversion");
+        QVERIFY(
+            QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    } else if (before == u"link") {
+        writeFile(target, "precious");
+        QVERIFY(QFile::link(target, out));
+    } else if (before == u"dangling") {
+        QVERIFY(QFile::link(target, out));
+    }
+    const QString source = input(QStringLiteral("mine.tsv"));
+    writeFile(source, "7\t自家酒\t【配方】人参\n");
+
+    const Run result = run({QStringLiteral("--convert"), source, out});
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.status, 0);
+    QCOMPARE(QFileInfo(out).isSymLink(), false);
+    QCOMPARE(readFile(out), QByteArray("7\t自家酒\t【配方】人参\n"));
+    struct stat status
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(out).constData(), &status), 0);
+    QCOMPARE(int(status.st_mode & 0777), mode);
+    if (before == u"link")
+        QCOMPARE(readFile(target), QByteArray("precious"));
+    QCOMPARE(QFileInfo::exists(target), before == u"link");
+    QCOMPARE(filesBelow(m_outputs->path()), QStringList {QStringLiteral("recipes.tsv")});
+}
+
+Run TestCommandLine::measuredRun(const QStringList &arguments) const
+{
+    QTemporaryDir streams;
+    const QByteArray out = QFile::encodeName(streams.filePath(QStringLiteral("out")));
+    const QByteArray err = QFile::encodeName(streams.filePath(QStringLiteral("err")));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(
+        &actions, STDOUT_FILENO, out.constData(), O_WRONLY | O_CREAT, 0600);
+    posix_spawn_file_actions_addopen(
+        &actions, STDERR_FILENO, err.constData(), O_WRONLY | O_CREAT, 0600);
+    QList<QByteArray> native = {QByteArrayLiteral(FANGXIA_PROGRAM)};
+    for (const QString &argument : arguments)
+        native.append(QFile::encodeName(argument));
+    std::vector<char *> argv;
+    for (QByteArray &argument : native)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    QList<QByteArray> variables;
+    for (const QString &variable : environment().toStringList())
+        variables.append(variable.toLocal8Bit());
+    std::vector<char *> envp;
+    for (QByteArray &variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    QElapsedTimer clock;
+    clock.start();
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        qFatal("the program cannot be started");
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    struct rusage usage
+    {
+    };
+    if (::wait4(pid, &status, 0, &usage) != pid)
+        qFatal("the program cannot be waited for");
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+        QString::fromUtf8(readFile(QFile::decodeName(out))),
+        QString::fromUtf8(readFile(QFile::decodeName(err))), usage.ru_maxrss, clock.elapsed()};
+}
+
 void TestCommandLine::refusesBadFiles_data()
 {
     QTest::addColumn<QString>("name");
@@ -252,6 +379,17 @@ void TestCommandLine::refusesBadFiles_data()
         << QStringLiteral("empty.mdb") << QByteArray() << QStringLiteral("文件是空的（no bytes）");
     QTest::newRow("a missing path")
         << QStringLiteral("missing.mdb") << QByteArray("<none>") << QStringLiteral("文件不存在");
+    // Files that make far more than they hold: each was once read to hundreds of megabytes.
+    QTest::newRow("a Jet file whose memos all name one chain")
+        << QStringLiteral("repeated.mdb") << oneChainForEveryMemo()
+        << QStringLiteral("列 内容：长文字无法完整读出（page 30 row 0 is claimed by two "
+                          "values）；另有 3 条记录也有问题");
+    QTest::newRow("a SQLite file whose data is a view of 300 MB")
+        << QStringLiteral("view.sqlite") << QByteArray("<view>")
+        << QStringLiteral("data 不是存储数据的表（a view, not a table）");
+    QTest::newRow("a SQLite file whose data is an endless recursive view")
+        << QStringLiteral("endless.sqlite") << QByteArray("<endless view>")
+        << QStringLiteral("data 不是存储数据的表（a view, not a table）");
     // One byte of the catalog's table definition (page 2, offset 55): libmdb 1.0.0 follows it
     // into a segfault in mdb_map_find_next while it reads the catalog.
     QByteArray crashing = jet;
@@ -285,6 +423,13 @@ void TestCommandLine::refusesBadFiles()
         runOnDisk(file, QStringLiteral("CREATE TABLE data (编号 INTEGER, 标题 TEXT, 内容 TEXT)"));
         runOnDisk(
             file, QStringLiteral("INSERT INTO data VALUES (1, '酒一', NULL), (1, '酒二', '')"));
+    } else if (bytes == "<view>" || bytes == "<endless view>") {
+        const QString last = bytes == "<view>" ? QStringLiteral("WHERE n < 300000") : QString();
+        runOnDisk(file,
+            QStringLiteral("CREATE VIEW data AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL "
+                           "SELECT n + 1 FROM r %1) SELECT n AS 编号, printf('%.500c', '酒') AS "
+                           "标题, printf('%.1000c', '方') AS 内容 FROM r")
+                .arg(last));
     } else if (bytes != "<none>")
         writeFile(file, bytes);
     const QStringList before = filesBelow(m_inputs->path());
@@ -292,8 +437,12 @@ void TestCommandLine::refusesBadFiles()
     for (const char *form : {"kept.tsv", "kept.sqlite"}) {
         const QString out = output(QLatin1String(form));
         writeFile(out, "what was there before");
-        const Run result = run({QStringLiteral("--convert"), file, out});
+        const Run result = measuredRun({QStringLiteral("--convert"), file, out});
         QCOMPARE(result.status, 1);
+        QVERIFY2(result.peakKilobytes < kMostPeakKilobytes,
+            qPrintable(QStringLiteral("%1 KB").arg(result.peakKilobytes)));
+        QVERIFY2(result.milliseconds < kMostMilliseconds,
+            qPrintable(QStringLiteral("%1 ms").arg(result.milliseconds)));
         QCOMPARE(result.out, QString());
         const QString said = QStringLiteral("fangxia: 无法读取“%1”：").arg(file);
         QVERIFY2(result.err.startsWith(said), qPrintable(result.err));

@@ -1,5 +1,8 @@
 // Faults and bad input: whatever goes wrong, the window keeps running, says so once, stores
 // nothing mangled and leaves nothing behind.
+#include "collectionerror.h"
+#include "isolatedreading.h"
+#include "replacefile.h"
 #include "res.h"
 #include "support/files.h"
 #include "support/messageboxcloser.h"
@@ -10,11 +13,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTest>
 
 #include <functional>
 #include <optional>
 
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -77,6 +83,9 @@ private slots:
     void startUpFaults();
     void othersPlantsInASharedTempDir_data();
     void othersPlantsInASharedTempDir();
+    void othersNamesAtAnOutput_data();
+    void othersNamesAtAnOutput();
+    void fullTempDirStillSaysWhy();
     void lostConnection_data();
     void lostConnection();
     void badKeywords_data();
@@ -210,6 +219,75 @@ void TestFaults::othersPlantsInASharedTempDir()
     }
     QCOMPARE(statesBelow(dir), before);
     QCOMPARE(statesBelow(victimDir), victimsBefore);
+}
+
+void TestFaults::othersNamesAtAnOutput_data()
+{
+    QTest::addColumn<QString>("name"); // what tests/unprivileged.sh planted there
+    QTest::addColumn<bool>("convert"); // through --convert, or as the PDF export writes
+    const std::pair<const char *, const char *> plants[] = {
+        {"a link to one of the user's files", "link.tsv"},
+        {"a dangling link into the user's folder", "dangling.tsv"},
+        {"a link into a folder of theirs", "into-theirs.tsv"},
+        {"a file of theirs that anyone may write", "file.tsv"},
+    };
+    for (const auto &[what, name] : plants) {
+        QTest::addRow("%s, at --convert's OUT", what) << name << true;
+        QTest::addRow("%s, at a PDF destination", what) << name << false;
+    }
+}
+
+// Another user's name in a sticky directory is never replaced nor written through: everything
+// of either user stays as it was and the user gets the system's reason.
+void TestFaults::othersNamesAtAnOutput()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, convert);
+    const QString plantedDir = fromEnvironment("FANGXIA_TEST_PLANTED_DIR");
+    const QString victimDir = fromEnvironment("FANGXIA_TEST_VICTIM_DIR");
+    if (plantedDir.isEmpty() || victimDir.isEmpty())
+        QSKIP("tests/unprivileged.sh plants them as another user when it runs as root");
+    const QString dir = plantedDir + QStringLiteral("/outputs");
+    const QString out = dir + u'/' + name;
+    const QStringList before = statesBelow(dir);
+    const QStringList victimsBefore = statesBelow(victimDir);
+    const QString reason = QString::fromLocal8Bit(std::strerror(EPERM));
+
+    if (convert) {
+        ScopedTempDir tmp;
+        const QString source = tmp.path() + QStringLiteral("/mine.tsv");
+        writeFile(source, "7\t自家酒\t【配方】人参\n");
+        QProcess program;
+        program.start(QStringLiteral(FANGXIA_PROGRAM), {QStringLiteral("--convert"), source, out});
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(program.readAllStandardError()),
+            QStringLiteral("fangxia: 无法写入“%1”：%2\n").arg(out, reason));
+        QCOMPARE(filesBelow(tmp.path()), QStringList {QStringLiteral("mine.tsv")});
+    } else {
+        QCOMPARE(replaceFile(out, "%PDF-1.4 the export"), reason);
+    }
+    QCOMPARE(statesBelow(dir), before);
+    QCOMPARE(statesBelow(victimDir), victimsBefore);
+}
+
+// With no room left in the temporary directory the reader cannot write what it read, and says
+// so through its pipe: the refusal names the reason, not an empty one.
+void TestFaults::fullTempDirStillSaysWhy()
+{
+    const QString full = fromEnvironment("FANGXIA_TEST_FULL_DIR");
+    if (full.isEmpty())
+        QSKIP(
+            "FANGXIA_TEST_FULL_DIR is not set: tests/faults.sh makes it where the machine allows");
+    ScopedTempDir tmp;
+    tmp.pointAt(full);
+    const Result<ConvertedCollection> read = readCollectionIsolated(
+        QStringLiteral(FANGXIA_READER_PROGRAM), QStringLiteral(FANGXIA_SOURCE));
+    QVERIFY(!read);
+    const QString &refusal = read.error();
+    QVERIFY2(refusal.startsWith(QStringLiteral("无法写出转换结果（")), qPrintable(refusal));
+    QVERIFY2(refusal.contains(QStringLiteral("full")), qPrintable(refusal));
+    QCOMPARE(filesBelow(full), QStringList());
 }
 
 void TestFaults::lostConnection_data()

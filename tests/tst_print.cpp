@@ -283,9 +283,6 @@ void TestPrint::unwritableDestinationKeepsTheFile_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("readOnlyFolder");
-    // The temporary name beside it would be longer than a name may be.
-    QTest::newRow("name at the length limit")
-        << QString(246, u'a') + QStringLiteral(".pdf") << false;
     QTest::newRow("read-only folder") << QStringLiteral("旧.pdf") << true;
 }
 

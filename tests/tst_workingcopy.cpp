@@ -1,5 +1,6 @@
 // The working copy: written whole, owner-only, in a directory of its own that only its user can
 // enter; what killed runs left goes, what others left stays.
+#include "readingfolder.h"
 #include "res.h"
 #include "storeerror.h"
 #include "support/files.h"
@@ -8,11 +9,13 @@
 #include "workingcopy.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QResource>
 #include <QTest>
 
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -318,6 +321,33 @@ void TestWorkingCopy::leftoversOfKilledRuns_data()
     for (const char *name :
         {"fangxia-a1B2c", "fangxia-a1B2c3d", "fangxia-a1B.c3", "Fangxia-a1B2c3", "KV.dll"})
         QTest::addRow("named %s", name) << name << copyOnly << false;
+    // A reading's folder: the reader's file, locked on the folder itself while the reading runs.
+    const Make readingFile = [](const QString &dir) {
+        QVERIFY(QDir().mkdir(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        writeFile(dir + QStringLiteral("/collection.sqlite"), "left by a killed reading");
+    };
+    QTest::newRow("a killed reading's folder") << "fangxia-reading-a1B2c3" << readingFile << true;
+    QTest::newRow("a killed reading's folder with its journal")
+        << "fangxia-reading-a1B2c3" << Make([readingFile](const QString &dir) {
+               readingFile(dir);
+               writeFile(dir + QStringLiteral("/collection.sqlite-journal"), "a journal");
+           })
+        << true;
+    QTest::newRow("a live reading's folder")
+        << "fangxia-reading-a1B2c3" << Make([](const QString &dir) {
+               // Made as a reading makes it, and left locked for the rest of the test run.
+               static std::optional<ReadingFolder> live;
+               live.emplace(QFileInfo(dir).path() + u'/');
+               QVERIFY(QFile::rename(live->path(), dir));
+               writeFile(dir + QStringLiteral("/collection.sqlite"), "being written");
+           })
+        << false;
+    QTest::newRow("a reading's folder with a file of another kind")
+        << "fangxia-reading-a1B2c3" << Make([readingFile](const QString &dir) {
+               readingFile(dir);
+               writeFile(dir + QStringLiteral("/KV.dll"), "not the reader's");
+           })
+        << false;
     QTest::newRow("another user's") << "fangxia-a1B2c3" << Make([copyOnly](const QString &dir) {
         copyOnly(dir);
         const QByteArray native = QFile::encodeName(dir);

@@ -3,7 +3,10 @@
 # directory of the victim's own, beside a read-only one and beside shared directories like /tmp
 # (sticky, world-writable) in which another ordinary user has planted what the program once
 # tripped over: a file, a link to one of the victim's files, a FIFO and a hot journal at
-# $TMPDIR/KV.dll, and leftover-like directories of the planter's own.
+# $TMPDIR/KV.dll, and leftover-like directories of the planter's own; and, where the victim may
+# name an output, a link to a victim's file, a dangling link into the victim's folder, a link into
+# a folder of the planter's that anyone may write, and a file of the planter's that anyone may
+# write.
 set -eu
 if [ "$(id -u)" -ne 0 ]; then
     exec "$@"
@@ -21,7 +24,7 @@ chmod 755 "$dir"
 mkdir -m 700 "$dir/home" "$dir/victim"
 mkdir -m 755 "$dir/readonly"
 mkdir -m 1777 "$dir/planted"
-for kind in file link fifo journal leftovers; do
+for kind in file link fifo journal leftovers outputs; do
     mkdir -m 1777 "$dir/planted/$kind"
 done
 # The victim's own things that a planted link points at.
@@ -42,6 +45,12 @@ as $planter sh -eu -c '
     mkdir -m 700 "$planted/leftovers/fangxia-0ther5"
     echo "left by another user" > "$planted/leftovers/fangxia-0ther5/KV.dll"
     ln -s "$victim/fangxia-Vict1m" "$planted/leftovers/fangxia-L1nked"
+    out=$planted/outputs
+    ln -s "$victim/precious" "$out/link.tsv"
+    ln -s "$victim/profile" "$out/dangling.tsv"
+    mkdir -m 777 "$out/theirs" && chmod 777 "$out/theirs"
+    ln -s "$out/theirs/taken" "$out/into-theirs.tsv"
+    echo "another user'\''s" > "$out/file.tsv" && chmod 666 "$out/file.tsv"
 ' sh "$dir/planted" "$dir/victim" "$dir/plant"
 
 cp "$1" "$dir/home/test"

@@ -3,10 +3,10 @@
 #include "adoconnection.h"
 #include "adoquery.h"
 #include "datasource.h"
+#include "readingfolder.h"
 #include "workingcopy.h"
 
 #include <QList>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <functional>
@@ -60,7 +60,7 @@ public:
     // refused, naming it.
     struct CollectionReading
     {
-        std::unique_ptr<QTemporaryDir> directory;
+        std::unique_ptr<ReadingFolder> directory;
         QString databaseFile;
         QString refusal;
     };
