@@ -12,5 +12,7 @@ QString printRecipeThroughDialog(QWidget *parent, const QString &title, const QS
     const auto print = reinterpret_cast<PrintRecipeEntry>(module.resolve(kPrintRecipeEntry));
     if (!print)
         return QStringLiteral("无法加载打印功能（%1）").arg(module.errorString());
-    return print(parent, title, text);
+    QString failure;
+    print(parent, title, text, &failure);
+    return failure;
 }

@@ -9,6 +9,8 @@ class QWidget;
 // empty string when it printed or the user cancelled, otherwise why nothing was printed.
 QString printRecipeThroughDialog(QWidget *parent, const QString &title, const QString &text);
 
-// The print module's entry, by this name.
-using PrintRecipeEntry = QString (*)(QWidget *parent, const QString &title, const QString &text);
+// The print module's entry, by this name: C's linkage, so the failure comes back through a pointer
+// (empty when it printed or the user cancelled).
+using PrintRecipeEntry
+    = void (*)(QWidget *parent, const QString &title, const QString &text, QString *failure);
 inline constexpr char kPrintRecipeEntry[] = "fangxiaPrintRecipe";
