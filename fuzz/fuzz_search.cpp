@@ -255,8 +255,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QList<qint64> &expected = *model;
     const auto searched = openSearch(fixture().query, keyword);
     require(bool(searched), "a short keyword is searched",
-        codePoints(keyword) + u'
-' + searched.error());
+        codePoints(keyword) + u'\n' + searched.error());
     const QList<qint64> found = foundIds();
     require(found == expected, "the search finds exactly the rows LIKE matches",
         QStringLiteral("keyword:  %1\nexpected: %2\ngot:      %3")

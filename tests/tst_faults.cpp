@@ -258,7 +258,11 @@ void TestFaults::othersNamesAtAnOutput()
         const QString source = tmp.path() + QStringLiteral("/mine.tsv");
         writeFile(source, "7\t自家酒\t【配方】人参\n");
         QProcess program;
-        program.start(QStringLiteral(FANGXIA_PROGRAM), {QStringLiteral("--convert"), source, out});
+        // unprivileged.sh puts a copy where the victim may run it.
+        QString executable = qEnvironmentVariable("FANGXIA_RUN_PROGRAM");
+        if (executable.isEmpty())
+            executable = QStringLiteral(FANGXIA_PROGRAM);
+        program.start(executable, {QStringLiteral("--convert"), source, out});
         QVERIFY(program.waitForFinished(20000));
         QCOMPARE(program.exitCode(), 1);
         QCOMPARE(QString::fromUtf8(program.readAllStandardError()),

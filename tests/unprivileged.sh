@@ -55,6 +55,14 @@ as $planter sh -eu -c '
 
 cp "$1" "$dir/home/test"
 chown $victim:$victim "$dir/home/test"
+# The program that the test runs as the victim, with its reader where it looks for it: the build
+# tree may lie where the victim cannot enter, such as under /root.
+if [ -n "${FANGXIA_RUN_PROGRAM:-}" ]; then
+    mkdir -p "$dir/home/app" "$dir/home/libexec/fangxia"
+    cp "$FANGXIA_RUN_PROGRAM" "$dir/home/app/fangxia"
+    cp "${FANGXIA_RUN_READER:?the reader beside FANGXIA_RUN_PROGRAM}" "$dir/home/libexec/fangxia/"
+    FANGXIA_RUN_PROGRAM=$dir/home/app/fangxia
+fi
 shift
 cd "$dir/home"
 # LeakSanitizer's tracer cannot always attach to a process that changed its user (seen in a
@@ -64,5 +72,5 @@ if [ -n "${ASAN_OPTIONS:-}" ]; then
 fi
 as $victim env HOME="$dir/home" TMPDIR="$dir/home" XDG_RUNTIME_DIR="$dir/home" \
     FANGXIA_TEST_READONLY_DIR="$dir/readonly" FANGXIA_TEST_PLANTED_DIR="$dir/planted" \
-    FANGXIA_TEST_VICTIM_DIR="$dir/victim" \
+    FANGXIA_TEST_VICTIM_DIR="$dir/victim" FANGXIA_RUN_PROGRAM="${FANGXIA_RUN_PROGRAM:-}" \
     "$dir/home/test" "$@"

@@ -18,7 +18,10 @@ trap elapsed EXIT
 targets="fuzz_recipetext fuzz_collectionsource fuzz_search fuzz_jetdecode fuzz_peresource"
 tools/install-missing.sh --build clang-14 libclang-rt-14-dev
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+# The targets alone: the rest of the tree has its own runs, and a sanitized shared module (the
+# print module) cannot link with clang, which gives only executables the sanitizers' runtime.
+# shellcheck disable=SC2086
+cmake --build --preset fuzz --target $targets
 
 # New inputs go to build-fuzz/run/; the committed corpus is only read.
 run=$PWD/build-fuzz/run
