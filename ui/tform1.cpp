@@ -99,12 +99,7 @@ TForm1::TForm1(const CollectionFile &collectionFile, QWidget *parent)
     makeAboutPage();
     ui->DBGrid1->setDataSource(&DataSource1);
     connectHandlers();
-    m_paneActions += (new TextZoom(ui->Memo_Info, ui->DBGrid1, this))->actions();
-    ui->Memo_Info->setContextMenuPolicy(Qt::CustomContextMenu);
-    auto *pageCommands = new QAction(this);
-    pageCommands->setSeparator(true);
-    m_paneActions += {pageCommands, ui->Action_Print, ui->Action_ExportPdf};
-    connect(ui->Memo_Info, &QWidget::customContextMenuRequested, this, &TForm1::showPaneMenu);
+    addPaneCommands();
     addSearchShortcuts();
     addKeyboardWays();
 
@@ -430,6 +425,17 @@ void TForm1::Action_ExportPdfExecute()
     const QString failure = pdf.isEmpty() ? QStringLiteral("无法生成PDF") : replaceFile(path, pdf);
     if (!failure.isEmpty())
         ShowMessage(QStringLiteral("无法写入“%1”：%2").arg(path, failure));
+}
+
+// The zoom and the page commands, in the pane's menu after its own edit commands.
+void TForm1::addPaneCommands()
+{
+    m_paneActions += (new TextZoom(ui->Memo_Info, ui->DBGrid1, this))->actions();
+    auto *pageCommands = new QAction(this);
+    pageCommands->setSeparator(true);
+    m_paneActions += {pageCommands, ui->Action_Print, ui->Action_ExportPdf};
+    ui->Memo_Info->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->Memo_Info, &QWidget::customContextMenuRequested, this, &TForm1::showPaneMenu);
 }
 
 void TForm1::showPaneMenu(const QPoint &pos)

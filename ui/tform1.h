@@ -123,6 +123,7 @@ private:
     void searchFor(const QString &keyword);
     void arrangeColumns();
     void setStatusText(const QString &text);
+    void addPaneCommands();
     // The pane's own edit commands, then the window's commands on the pane.
     void showPaneMenu(const QPoint &pos);
 
