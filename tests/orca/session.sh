@@ -25,6 +25,7 @@ need() {
 need Xvfb xvfb
 need openbox openbox
 need xprop x11-utils
+need xdpyinfo x11-utils
 need dbus-run-session dbus
 need dbus-send dbus
 need pgrep procps
@@ -53,6 +54,14 @@ for _ in $(seq 50); do
 done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(cat "$work/display")"
+# The number is written once the server listens; wait until it also answers, or openbox and the
+# bus may find no display.
+answered=""
+for _ in $(seq 50); do
+    if xdpyinfo >/dev/null 2>&1; then answered=1; break; fi
+    sleep 0.1
+done
+[ -n "$answered" ] || fail "Xvfb on $DISPLAY does not answer: $(cat "$work/xvfb.log")"
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
 if [ -n "$orca_log" ]; then
